@@ -20,7 +20,8 @@ struct FieldView {
     bool readonly = false;
     std::string source;  // "profile", "application", "const" or "form"
     bool required = false;
-    std::optional<std::string> concept;
+    // The concept key of a mapped field (JSON key "concept"; `concept` is a C++ keyword).
+    std::optional<std::string> conceptKey;
     std::optional<std::vector<BWFieldOption>> options;
 
     bool operator==(const FieldView &) const = default;

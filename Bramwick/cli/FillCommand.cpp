@@ -1,7 +1,66 @@
-// Placeholder until the command is built.
+// bramwick-cli fill MEMBER_FOLDER [FORM_ID]: fills and checks a form from the member's records
+// and the form's stored own values, writing the next versioned PDF into the member folder.
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "Forms/FillWorkflow.h"
+#include "Forms/FormCatalog.h"
+#include "Forms/FormValues.h"
+#include "Model/MemberFiles.h"
+#include "Model/RecordJSON.h"
 #include "cli/Commands.h"
 
-int runFill(const QStringList &) {
-    printErr(QStringLiteral("bramwick-cli: this command is not available yet"));
-    return 1;
+namespace {
+
+// The form a member fills by default: IMM 5257 for a visit, IMM 1295 for a work permit.
+const char *defaultFormId(ApplicationKind kind) { return kind == ApplicationKind::work ? "IMM1295" : "IMM5257"; }
+
+nlohmann::json issuesJSON(const std::vector<BWIssue> &issues) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const BWIssue &issue : issues) list.push_back(issue);
+    return list;
+}
+
+}  // namespace
+
+int runFill(const QStringList &args) {
+    if (args.isEmpty() || args.size() > 2) {
+        printErr(QStringLiteral("usage: bramwick-cli fill MEMBER_FOLDER [FORM_ID]"));
+        return kUsageError;
+    }
+    const QString folder = QDir(args[0]).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        printErr(QStringLiteral("bramwick-cli fill: member folder does not exist: %1").arg(args[0]));
+        return 1;
+    }
+    const auto profile = readMemberProfile(folder);
+    if (!profile) {
+        printErr(QStringLiteral("bramwick-cli fill: %1: no readable profile.json").arg(args[0]));
+        return 1;
+    }
+    const Application application = readMemberApplication(folder).value_or(Application{});
+    const std::string formId = args.size() > 1 ? args[1].toStdString() : defaultFormId(application.kind);
+    const FormMapping *form = catalogForm(formId);
+    if (!form) {
+        QStringList known;
+        for (const FormMapping &m : formCatalog()) known << QString::fromStdString(m.id);
+        printErr(QStringLiteral("bramwick-cli fill: unknown form %1 (known: %2)")
+                     .arg(QString::fromStdString(formId), known.join(QStringLiteral(", "))));
+        return 1;
+    }
+    const FillResult result = fillAndCheck(*form, *profile, application, folder, loadFormValues(folder, form->id));
+    if (!result.outcome) {
+        printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], QString::fromStdString(result.errorText)));
+        return 1;
+    }
+    const BWValidation &v = result.outcome->validation;
+    const nlohmann::json answer = {{"output", result.outcome->output.toStdString()},
+                                   {"missing", issuesJSON(v.missing)},
+                                   {"format_err", issuesJSON(v.formatErr)},
+                                   {"report", v.report},
+                                   {"full", v.full}};
+    std::fputs(prettyJSONText(answer).c_str(), stdout);
+    return 0;
 }

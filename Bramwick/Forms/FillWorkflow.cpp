@@ -1,0 +1,122 @@
+#include "Forms/FillWorkflow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "Engine/Bramwick.h"
+#include "Forms/FillData.h"
+#include "Forms/SchemaCache.h"
+#include "Forms/WorkLocationList.h"
+#include "Model/AppResources.h"
+
+namespace {
+
+constexpr const char *kProvincePath = "form1.Page3.IntendedLocationInCanada.intendedLocation.ProvinceState.ProvinceState";
+constexpr const char *kCityPath = "form1.Page3.IntendedLocationInCanada.intendedLocation.CityTown.CityTown";
+
+// A whole decimal number of ASCII digits, or none.
+std::optional<unsigned long long> wholeNumber(const QString &text) {
+    if (text.isEmpty()) return std::nullopt;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    bool ok = false;
+    const unsigned long long n = text.toULongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
+}  // namespace
+
+std::string outputBaseName(const FormMapping &form, const ClientProfile &profile) {
+    std::string name = !profile.name.family.empty() ? profile.name.family
+                       : !profile.displayName.empty() ? profile.displayName
+                                                      : std::string("applicant");
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
+    return form.id + "_" + name;
+}
+
+QString nextOutputURL(const QString &memberFolder, const std::string &baseName) {
+    const QString prefix = QString::fromStdString(baseName) + QStringLiteral("_v");
+    const QString suffix = QStringLiteral(".pdf");
+    unsigned long long highest = 0;
+    const QStringList names = QDir(memberFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() < prefix.size() + suffix.size())
+            continue;
+        const auto n = wholeNumber(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()));
+        if (n && *n > highest) highest = *n;
+    }
+    return QDir(memberFolder).filePath(prefix + QString::number(highest + 1) + suffix);
+}
+
+std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
+                                                  const Application &application,
+                                                  const std::map<std::string, std::string> &local,
+                                                  const std::vector<FieldView> &rows,
+                                                  const std::optional<BWWorkLocationLOV> &workLocations) {
+    auto data = fillData(form, profile, application, local);
+    for (const FieldView &row : rows) {
+        if (!row.options) continue;
+        auto it = data.find(row.path);
+        if (it == data.end() || it->second.empty()) continue;
+        const auto &options = *row.options;
+        const bool isValue = std::any_of(options.begin(), options.end(),
+                                         [&](const BWFieldOption &o) { return o.value == it->second; });
+        if (isValue) continue;
+        auto byLabel = std::find_if(options.begin(), options.end(),
+                                    [&](const BWFieldOption &o) { return o.label == it->second; });
+        if (byLabel != options.end()) it->second = byLabel->value;
+    }
+    if (workLocations) {
+        auto province = data.find(kProvincePath);
+        auto city = data.find(kCityPath);
+        if (province != data.end() && city != data.end() && !province->second.empty() && !city->second.empty())
+            city->second = workLocations->cityCode(city->second, province->second);
+    }
+    std::erase_if(data, [](const auto &entry) { return entry.second.empty(); });
+    return data;
+}
+
+std::string fillDataJSON(const std::map<std::string, std::string> &data) {
+    try {
+        nlohmann::json fields = nlohmann::json::object();
+        for (const auto &[path, value] : data) fields[path] = value;
+        return nlohmann::json{{"fields", std::move(fields)}}.dump();
+    } catch (const nlohmann::json::exception &) {
+        return "{}";  // text that is not valid UTF-8 cannot be encoded
+    }
+}
+
+std::map<std::string, std::string> ownValuesToKeep(const std::vector<FieldView> &rows,
+                                                    const std::map<std::string, std::string> &local) {
+    std::map<std::string, std::string> kept;
+    for (const FieldView &row : rows) {
+        if (row.readonly) continue;
+        auto it = local.find(row.path);
+        if (it != local.end() && !it->second.empty()) kept.insert(*it);
+    }
+    return kept;
+}
+
+FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
+                        const QString &memberFolder, const std::map<std::string, std::string> &local) {
+    FillResult result;
+    const QString blank = resourcePath(QString::fromStdString(form.blank) + QStringLiteral(".pdf"));
+    if (blank.isEmpty()) {
+        result.errorText = "找不到空白表资源 " + form.blank + ".pdf";
+        return result;
+    }
+    const QString output = nextOutputURL(memberFolder, outputBaseName(form, profile));
+    const auto specs = SchemaCache::lookup(form.id);
+    const auto rows = specs.empty() ? std::vector<FieldView>{}
+                                    : buildFieldViews(form, specs, profile, application, local);
+    const auto data = engineFillData(form, profile, application, local, rows, workLocationList());
+    try {
+        Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
+        result.outcome = FillOutcome{output, Bramwick::validate(output.toStdString())};
+    } catch (const BWError &e) {
+        result.errorText = e.displayText();
+    }
+    return result;
+}

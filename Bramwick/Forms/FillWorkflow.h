@@ -1,0 +1,53 @@
+#pragma once
+// Filling one member's form and checking it, as the fill screen's button does: the blank form
+// from the resources, the next versioned output name in the member folder, the data from the
+// records and the form's own values, then the engine's fill and its validation of the output.
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/BWRecords.h"
+#include "Forms/FieldView.h"
+#include "Forms/FormMapping.h"
+#include "Model/Application.h"
+#include "Model/ClientProfile.h"
+
+// "<form id>_<family name, else display name, else applicant>", e.g. "IMM5257_ZHANG".
+// Path separators in the name become "_", so the output always stays in the member folder.
+std::string outputBaseName(const FormMapping &form, const ClientProfile &profile);
+
+// "<base>_v<n+1>.pdf" in the folder, n the largest whole number among the folder's files named
+// "<base>_v<n>.pdf" (0 when none; an unreadable folder counts as empty).
+QString nextOutputURL(const QString &memberFolder, const std::string &baseName);
+
+// The data the engine fills: fillData, drop-down labels turned into their option values (rows in
+// order), the work-location city turned into its code, empty values dropped.
+std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
+                                                  const Application &application,
+                                                  const std::map<std::string, std::string> &local,
+                                                  const std::vector<FieldView> &rows,
+                                                  const std::optional<BWWorkLocationLOV> &workLocations);
+
+// {"fields": {path: value}}; "{}" when the data cannot be encoded.
+std::string fillDataJSON(const std::map<std::string, std::string> &data);
+
+// The own values worth keeping: entries of editable rows whose value is not empty.
+std::map<std::string, std::string> ownValuesToKeep(const std::vector<FieldView> &rows,
+                                                    const std::map<std::string, std::string> &local);
+
+struct FillOutcome {
+    QString output;           // the PDF written
+    BWValidation validation;  // the check of that PDF
+};
+
+struct FillResult {
+    std::optional<FillOutcome> outcome;  // set on success
+    std::string errorText;               // the message when it failed
+};
+
+// Runs the whole fill and check. `local` holds the form's own values (the values file).
+// Blocks its thread (the engine calls); touches nothing but the output file.
+FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
+                        const QString &memberFolder, const std::map<std::string, std::string> &local);

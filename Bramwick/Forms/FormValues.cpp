@@ -1,0 +1,49 @@
+#include "Forms/FormValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+#include "Model/AtomicWrite.h"
+
+QString formValuesPath(const QString &memberFolder, const std::string &formId) {
+    return QDir(memberFolder).filePath(QString::fromStdString(formId) + QStringLiteral(".values.json"));
+}
+
+FormValues loadFormValues(const QString &memberFolder, const std::string &formId) {
+    QFile file(formValuesPath(memberFolder, formId));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const auto j = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!j.is_object()) return {};
+    FormValues values;
+    for (const auto &[path, value] : j.items()) {
+        // One value that is not a string makes the whole file undecodable.
+        if (!value.is_string()) return {};
+        values.emplace(path, value.get<std::string>());
+    }
+    return values;
+}
+
+void saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values) {
+    std::string text;
+    try {
+        text = nlohmann::json(values).dump();
+    } catch (const nlohmann::json::exception &) {
+        return;  // a text that is not UTF-8 cannot be encoded; nothing is written
+    }
+    writeFileAtomically(formValuesPath(memberFolder, formId), text);
+}
+
+int mergeFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values) {
+    FormValues stored = loadFormValues(memberFolder, formId);
+    int taken = 0;
+    for (const auto &[path, value] : values) {
+        if (value.empty()) continue;
+        stored[path] = value;
+        ++taken;
+    }
+    // Nothing taken: the file stays as it is (an undecodable one is not replaced by an empty map).
+    if (taken > 0) saveFormValues(memberFolder, formId, stored);
+    return taken;
+}

@@ -1,0 +1,158 @@
+// Filling and checking a member's form: output naming, the data sent to the engine, and whole
+// fills of the real forms from the sample records.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include "Forms/FillWorkflow.h"
+#include "Forms/FormCatalog.h"
+#include "Model/SampleData.h"
+
+namespace {
+
+void touch(const QString &path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+TEST(NextOutputURL, TakesOneMoreThanTheHighestVersion) {
+    struct Case {
+        std::vector<const char *> files;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{}, "IMM5257_ZHANG_v1.pdf"},
+        {{"IMM5257_ZHANG_v1.pdf", "IMM5257_ZHANG_v3.pdf", "IMM5257_ZHANG_vx.pdf"}, "IMM5257_ZHANG_v4.pdf"},
+        // Other names, empty and signed versions, another member's name and other forms do not count.
+        {{"IMM5257_ZHANG_v.pdf", "IMM5257_ZHANG_v-7.pdf", "IMM5257_ZHANG_v+7.pdf", "IMM5257_ZHANGSAN_v9.pdf",
+          "IMM1295_ZHANG_v8.pdf", "IMM5257_ZHANG_v5.pdf.bak", "notes.txt"},
+         "IMM5257_ZHANG_v1.pdf"},
+        // Versions are numbers, not texts: v10 is above v9.
+        {{"IMM5257_ZHANG_v9.pdf", "IMM5257_ZHANG_v10.pdf", "IMM5257_ZHANG_v007.pdf"}, "IMM5257_ZHANG_v11.pdf"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        for (const char *f : c.files) touch(dir.filePath(QString::fromUtf8(f)));
+        EXPECT_EQ(nextOutputURL(dir.path(), "IMM5257_ZHANG"), dir.filePath(QString::fromUtf8(c.expected)))
+            << c.expected;
+    }
+    EXPECT_TRUE(nextOutputURL(QStringLiteral("/nonexistent/member"), "IMM5257_X").endsWith("IMM5257_X_v1.pdf"));
+}
+
+TEST(OutputBaseName, FamilyNameThenDisplayNameThenApplicant) {
+    FormMapping form{"IMM5257", "t", "forms/imm5257e", {}};
+    ClientProfile p;
+    EXPECT_EQ(outputBaseName(form, p), "IMM5257_applicant");
+    p.displayName = "张三";
+    EXPECT_EQ(outputBaseName(form, p), "IMM5257_张三");
+    p.name.family = "ZHANG";
+    EXPECT_EQ(outputBaseName(form, p), "IMM5257_ZHANG");
+    // A name can never lead the output out of the member folder.
+    p.name.family = "../../etc/x\\y";
+    EXPECT_EQ(outputBaseName(form, p), "IMM5257_.._.._etc_x_y");
+}
+
+FieldView row(const std::string &path, std::vector<BWFieldOption> options) {
+    FieldView v;
+    v.path = path;
+    v.type = "dropdown";
+    v.options = std::move(options);
+    return v;
+}
+
+TEST(EngineFillData, OptionLabelsBecomeValuesAndEmptyValuesGo) {
+    const FormMapping form{"IMM5257", "t", "forms/imm5257e", {{"a.Sex", "sex"}, {"a.Country", "birth.country"}}};
+    ClientProfile p;
+    p.sex = "Male";
+    p.birthCountry = "Atlantis";  // neither a value nor a label: sent as it is
+    const std::vector<FieldView> rows = {
+        row("a.Sex", {{"F", "Female"}, {"M", "Male"}, {"M2", "Male"}}),
+        row("a.Country", {{"202", "China"}}),
+        row("a.Own", {{"1", "One"}}),
+        row("a.Code", {{"Male", "Other label"}, {"X", "Male"}}),
+    };
+    const std::map<std::string, std::string> local = {{"a.Own", "One"}, {"a.Code", "Male"}, {"a.Empty", ""}};
+    const auto data = engineFillData(form, p, Application{}, local, rows, std::nullopt);
+    const std::map<std::string, std::string> expected = {
+        {"a.Sex", "M"}, {"a.Country", "Atlantis"}, {"a.Own", "1"}, {"a.Code", "Male"}};
+    EXPECT_EQ(data, expected);
+}
+
+TEST(EngineFillData, WorkLocationCityBecomesItsCode) {
+    const std::string province = "form1.Page3.IntendedLocationInCanada.intendedLocation.ProvinceState.ProvinceState";
+    const std::string city = "form1.Page3.IntendedLocationInCanada.intendedLocation.CityTown.CityTown";
+    const FormMapping form{"IMM1295", "t", "forms/imm1295e", {{province, "app.workProvince"}, {city, "app.workCity"}}};
+    BWWorkLocationLOV lov;
+    lov.provinces = {{"11", "British Columbia"}};
+    lov.cities["11"] = {{"8634", "Vancouver"}};
+    Application a;
+    a.kind = ApplicationKind::work;
+    a.workProvince = "11";
+    a.workCity = "Vancouver";
+    EXPECT_EQ(engineFillData(form, {}, a, {}, {}, lov).at(city), "8634");
+    EXPECT_EQ(engineFillData(form, {}, a, {}, {}, std::nullopt).at(city), "Vancouver");
+    a.workCity.clear();
+    EXPECT_FALSE(engineFillData(form, {}, a, {}, {}, lov).contains(city));
+}
+
+TEST(FillDataJSON, OneFieldsObjectOrEmptyWhenNotEncodable) {
+    EXPECT_EQ(fillDataJSON({{"a.b", "x"}}), R"({"fields":{"a.b":"x"}})");
+    EXPECT_EQ(fillDataJSON({}), R"({"fields":{}})");
+    EXPECT_EQ(fillDataJSON({{"a", std::string("\xff\xfe")}}), "{}");
+}
+
+TEST(OwnValuesToKeep, OnlyEditableRowsWithAValue) {
+    FieldView mapped = row("m", {});
+    mapped.readonly = true;
+    const std::vector<FieldView> rows = {mapped, row("own", {}), row("cleared", {})};
+    const auto kept = ownValuesToKeep(rows, {{"m", "x"}, {"own", "y"}, {"cleared", ""}, {"stray", "z"}});
+    EXPECT_EQ(kept, (std::map<std::string, std::string>{{"own", "y"}}));
+}
+
+TEST(FillAndCheck, MissingBlankFormWritesNothing) {
+    QTemporaryDir dir;
+    const FormMapping form{"IMM5257", "t", "forms/no-such-form", {}};
+    const FillResult result = fillAndCheck(form, demoProfile(), demoApplication(), dir.path(), {});
+    EXPECT_FALSE(result.outcome);
+    EXPECT_EQ(result.errorText, "找不到空白表资源 forms/no-such-form.pdf");
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// The real forms, filled from the sample records and from empty records.
+struct RealForm {
+    const char *id;
+    Application (*application)();
+};
+
+class RealFormFill : public ::testing::TestWithParam<RealForm> {};
+
+TEST_P(RealFormFill, SampleRecordsLeaveFewerFieldsMissing) {
+    const FormMapping *form = catalogForm(GetParam().id);
+    ASSERT_TRUE(form) << "mapping resource of " << GetParam().id;
+    QTemporaryDir sample, empty;
+    const FillResult filled = fillAndCheck(*form, demoProfile(), GetParam().application(), sample.path(), {});
+    ASSERT_TRUE(filled.outcome) << filled.errorText;
+    EXPECT_EQ(QFileInfo(filled.outcome->output).fileName().toStdString(), std::string(form->id) + "_ZHANG_v1.pdf");
+    EXPECT_TRUE(QFileInfo::exists(filled.outcome->output));
+
+    Application blankApplication;
+    blankApplication.kind = GetParam().application().kind;
+    const FillResult bare = fillAndCheck(*form, ClientProfile{}, blankApplication, empty.path(), {});
+    ASSERT_TRUE(bare.outcome) << bare.errorText;
+    EXPECT_EQ(QFileInfo(bare.outcome->output).fileName().toStdString(), std::string(form->id) + "_applicant_v1.pdf");
+    EXPECT_LT(filled.outcome->validation.missing.size(), bare.outcome->validation.missing.size());
+
+    // A second fill never overwrites the first.
+    const FillResult again = fillAndCheck(*form, demoProfile(), GetParam().application(), sample.path(), {});
+    ASSERT_TRUE(again.outcome) << again.errorText;
+    EXPECT_TRUE(again.outcome->output.endsWith("_ZHANG_v2.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RealFormFill,
+                         ::testing::Values(RealForm{"IMM5257", demoApplication}, RealForm{"IMM1295", demoWorkApplication}),
+                         [](const auto &info) { return std::string(info.param.id); });
+
+}  // namespace
