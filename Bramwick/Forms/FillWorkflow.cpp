@@ -1,5 +1,7 @@
 #include "Forms/FillWorkflow.h"
 
+#include <cctype>
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -50,6 +52,23 @@ QString nextOutputURL(const QString &memberFolder, const std::string &baseName) 
     return QDir(memberFolder).filePath(prefix + QString::number(highest + 1) + suffix);
 }
 
+namespace {
+
+// The forms do not word their choices alike: IMM 1295 offers sex as "M Male", IMM 5257 as "Male".
+// A value of the shape "<code> <label>" (a code of at most three letters, one blank, a label)
+// whose label is an option's label stands for that option.
+std::vector<BWFieldOption>::const_iterator labelAfterShortCode(const std::vector<BWFieldOption> &options,
+                                                               const std::string &value) {
+    const auto blank = value.find(' ');
+    if (blank == std::string::npos || blank == 0 || blank > 3 || blank + 1 >= value.size()) return options.end();
+    for (size_t i = 0; i < blank; ++i)
+        if (!std::isalpha(static_cast<unsigned char>(value[i]))) return options.end();
+    const std::string label = value.substr(blank + 1);
+    return std::find_if(options.begin(), options.end(), [&](const BWFieldOption &o) { return o.label == label; });
+}
+
+}  // namespace
+
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
                                                   const Application &application,
                                                   const std::map<std::string, std::string> &local,
@@ -66,6 +85,7 @@ std::map<std::string, std::string> engineFillData(const FormMapping &form, const
         if (isValue) continue;
         auto byLabel = std::find_if(options.begin(), options.end(),
                                     [&](const BWFieldOption &o) { return o.label == it->second; });
+        if (byLabel == options.end()) byLabel = labelAfterShortCode(options, it->second);
         if (byLabel != options.end()) it->second = byLabel->value;
     }
     if (workLocations) {

@@ -1,7 +1,59 @@
-// Placeholder until the command is built.
-#include "cli/Commands.h"
+// bramwick-cli import-json MEMBER_FOLDER FILE: imports ChatGPT-prepared JSON (FILE "-" is
+// standard input) into the member's records by the merge rules and says which fields changed.
+// Nothing is written when the JSON does not import or the member's records cannot be read.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
-int runImportJson(const QStringList &) {
-    printErr(QStringLiteral("bramwick-cli: this command is not available yet"));
-    return 1;
+#include "Import/ProfileImport.h"
+#include "Model/RecordJSON.h"
+#include "cli/Commands.h"
+#include "cli/MemberImport.h"
+
+namespace {
+
+std::optional<std::string> readInput(const QString &file) {
+    if (file == QLatin1String("-")) {
+        std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        if (std::cin.bad()) return std::nullopt;
+        return text;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+int runImportJson(const QStringList &args) {
+    if (args.size() != 2) {
+        printErr(QStringLiteral("usage: bramwick-cli import-json MEMBER_FOLDER FILE   (FILE - reads standard input)"));
+        return kUsageError;
+    }
+    const QString member = args[0], file = args[1];
+    auto fail = [&](const QString &message) {
+        printErr(QStringLiteral("bramwick-cli import-json: %1: %2").arg(member, message));
+        return 1;
+    };
+    const auto read = readMemberForImport(member);
+    if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
+    const MemberRecords &records = std::get<MemberRecords>(read);
+
+    const auto text = readInput(file);
+    if (!text) return fail(QStringLiteral("%1: cannot read the file").arg(file));
+    const JSONImportResult imported = importJSONText(*text);
+    if (!imported.records) return fail(QStringLiteral("%1: %2").arg(file, QString::fromStdString(imported.errorText)));
+
+    const MergedChanges changes = mergeAndSave(records, *imported.records);
+    if (!changes.errorText.isEmpty()) return fail(changes.errorText);
+
+    const nlohmann::json answer = {{"profile", changes.profile}, {"application", changes.application}};
+    std::fputs(prettyJSONText(answer).c_str(), stdout);
+    return 0;
 }

@@ -1,7 +1,41 @@
-// Placeholder until the command is built.
-#include "cli/Commands.h"
+// bramwick-cli import-pdf MEMBER_FOLDER PDF: imports an already filled IMM 5257 / IMM 1295 into
+// the member: the form's own values into "<form id>.values.json", the applicant data into the
+// member's records by the merge rules; says which form it was and which fields changed. Nothing
+// is written when the PDF does not import or the member's records cannot be read.
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 
-int runImportPdf(const QStringList &) {
-    printErr(QStringLiteral("bramwick-cli: this command is not available yet"));
-    return 1;
+#include "Import/PDFImport.h"
+#include "Model/RecordJSON.h"
+#include "cli/Commands.h"
+#include "cli/MemberImport.h"
+
+int runImportPdf(const QStringList &args) {
+    if (args.size() != 2) {
+        printErr(QStringLiteral("usage: bramwick-cli import-pdf MEMBER_FOLDER PDF"));
+        return kUsageError;
+    }
+    const QString member = args[0], pdf = args[1];
+    auto fail = [&](const QString &message) {
+        printErr(QStringLiteral("bramwick-cli import-pdf: %1: %2").arg(member, message));
+        return 1;
+    };
+    const auto read = readMemberForImport(member);
+    if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
+    const MemberRecords &records = std::get<MemberRecords>(read);
+
+    const PdfImportResult imported = importFilledPdf(records.folder, QFileInfo(pdf).absoluteFilePath());
+    if (!imported.records) return fail(QStringLiteral("%1: %2").arg(pdf, QString::fromStdString(imported.errorText)));
+
+    const MergedChanges changes = mergeAndSave(records, *imported.records);
+    if (!changes.errorText.isEmpty()) return fail(changes.errorText);
+
+    const nlohmann::json answer = {{"form", imported.formId},
+                                   {"formValues", imported.formValuesTaken},
+                                   {"profile", changes.profile},
+                                   {"application", changes.application}};
+    std::fputs(prettyJSONText(answer).c_str(), stdout);
+    return 0;
 }

@@ -81,6 +81,26 @@ TEST(EngineFillData, OptionLabelsBecomeValuesAndEmptyValuesGo) {
     EXPECT_EQ(data, expected);
 }
 
+TEST(EngineFillData, ShortCodeBeforeALabelStandsForThatOption) {
+    const FormMapping form{"IMM5257", "t", "forms/imm5257e", {{"a.Sex", "sex"}}};
+    const std::vector<FieldView> rows = {row("a.Sex", {{"Female", "Female"}, {"Male", "Male"}})};
+    struct Case {
+        const char *sex;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {"M Male", "Male"}, {"F Female", "Female"}, {"Male", "Male"},
+        // Not a short code followed by a label: unchanged.
+        {"Mister Male", "Mister Male"}, {"1 Male", "1 Male"}, {"M  Male", "M  Male"}, {"M ", "M "},
+        {"X Another gender", "X Another gender"},
+    };
+    for (const Case &c : cases) {
+        ClientProfile p;
+        p.sex = c.sex;
+        EXPECT_EQ(engineFillData(form, p, Application{}, {}, rows, std::nullopt).at("a.Sex"), c.sent) << c.sex;
+    }
+}
+
 TEST(EngineFillData, WorkLocationCityBecomesItsCode) {
     const std::string province = "form1.Page3.IntendedLocationInCanada.intendedLocation.ProvinceState.ProvinceState";
     const std::string city = "form1.Page3.IntendedLocationInCanada.intendedLocation.CityTown.CityTown";

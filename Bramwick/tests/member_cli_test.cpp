@@ -1,0 +1,172 @@
+// bramwick-cli fill, import-pdf and import-json on the members of a sample archive, as a
+// consultant runs them over a whole archive from a shell.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include "ArchiveTestSupport.h"
+#include "Model/AppStore.h"
+#include "Model/MemberFiles.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+class MemberCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        archive_test::app();
+        ASSERT_TRUE(home.isValid());
+        const CliRun cases = run({"cases"});  // a first start makes the sample cases
+        ASSERT_EQ(cases.status, 0) << cases.err;
+        archive = home.path() + "/data/Bramwick/客户档案";
+        ASSERT_TRUE(QDir(archive + "/C11-张三家庭/张三").exists());
+    }
+
+    CliRun run(const QStringList &args, const QByteArray &input = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/bramwick-cli", args);
+        p.waitForStarted();
+        if (!input.isEmpty()) p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000)) << "bramwick-cli did not finish";
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+                p.readAllStandardError().toStdString()};
+    }
+
+    // A member folder with default records, as "添加成员" leaves it.
+    QString emptyMember(const QString &name) {
+        const QString folder = archive + "/TRV-王五/" + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(AppStore::saveProfile(ClientProfile{}, folder));
+        EXPECT_TRUE(AppStore::saveApplication(Application{}, folder));
+        return folder;
+    }
+
+    QTemporaryDir home;
+    QString archive;
+};
+
+TEST_F(MemberCli, FillWritesTheNextVersionOfTheMembersFormAndPrintsTheCheck) {
+    const QString work = archive + "/C11-张三家庭/张三", visit = archive + "/C11-张三家庭/李梅";
+    struct Case {
+        QStringList args;
+        const char *output;
+    };
+    const Case cases[] = {
+        {{"fill", work}, "IMM1295_ZHANG_v1.pdf"},
+        {{"fill", work}, "IMM1295_ZHANG_v2.pdf"},
+        {{"fill", visit}, "IMM5257_LI_v1.pdf"},
+        {{"fill", visit, "IMM1295"}, "IMM1295_LI_v1.pdf"},
+    };
+    for (const Case &c : cases) {
+        const CliRun r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json j = json::parse(r.out);
+        for (const char *key : {"output", "missing", "format_err", "report", "full"})
+            EXPECT_TRUE(j.contains(key)) << key;
+        const QString output = QString::fromStdString(j["output"].get<std::string>());
+        EXPECT_TRUE(output.endsWith(QString::fromUtf8("/") + c.output)) << output.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(output));
+        EXPECT_TRUE(j["missing"].is_array());
+    }
+
+    const CliRun unknown = run({"fill", work, "IMM9999"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("IMM9999"), std::string::npos) << unknown.err;
+    const CliRun gone = run({"fill", archive + "/no-such-member"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_FALSE(gone.err.empty());
+    EXPECT_EQ(run({"fill"}).status, 2);
+    EXPECT_EQ(run({"fill", work, "IMM5257", "extra"}).status, 2);
+}
+
+TEST_F(MemberCli, ImportPdfBringsAFilledFormIntoAnotherMember) {
+    const CliRun filled = run({"fill", archive + "/C11-张三家庭/张三"});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    const QString pdf = QString::fromStdString(json::parse(filled.out)["output"].get<std::string>());
+    const QString member = emptyMember("导入");
+
+    const CliRun r = run({"import-pdf", member, pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["form"], "IMM1295");
+    EXPECT_GT(j["formValues"].get<int>(), 0);
+    const auto changed = j["profile"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "name.family"), changed.end());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "passport.number"), changed.end());
+    const auto profile = readMemberProfile(member);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->name.family, "ZHANG");
+    EXPECT_EQ(profile->dob, "1985-06-15");
+    const auto application = readMemberApplication(member);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->kind, ApplicationKind::visit);  // the member's own kind stays
+    EXPECT_EQ(application->lmia, "A9999999");
+    EXPECT_TRUE(QFileInfo::exists(member + "/IMM1295.values.json"));
+
+    // Again: nothing left to change in the records.
+    const CliRun again = run({"import-pdf", member, pdf});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(json::parse(again.out)["profile"].empty()) << again.out;
+}
+
+TEST_F(MemberCli, ImportsThatFailWriteNothing) {
+    const QString member = emptyMember("空");
+    const std::string profileBefore = archive_test::readText(member + "/profile.json");
+    const QString badJson = home.path() + "/bad.json";
+    archive_test::writeText(badJson, R"({"familyName": 5})");
+    struct Case {
+        QStringList args;
+        const char *message;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {{"import-pdf", member, QStringLiteral(BW_FIXTURES_DIR) + "/import/other_form.pdf"},
+         "认不出这是哪张表（字段对不上已支持的 IMM 5257 / IMM 1295）。", {}},
+        {{"import-pdf", member, home.path() + "/missing.pdf"}, "导入失败：", {}},
+        {{"import-json", member, badJson}, "JSON 解析失败：", {}},
+        {{"import-json", member, "-"}, "JSON 解析失败：", "not json"},
+        {{"import-json", member, home.path() + "/missing.json"}, "cannot read", {}},
+        {{"import-json", archive + "/nobody", badJson}, "member folder does not exist", {}},
+    };
+    for (const Case &c : cases) {
+        const CliRun r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(archive_test::readText(member + "/profile.json"), profileBefore);
+        EXPECT_FALSE(QFileInfo::exists(member + "/IMM5257.values.json"));
+        EXPECT_FALSE(QFileInfo::exists(member + "/IMM1295.values.json"));
+    }
+    EXPECT_EQ(run({"import-json", member}).status, 2);
+    EXPECT_EQ(run({"import-pdf"}).status, 2);
+}
+
+TEST_F(MemberCli, ImportJsonFromStandardInputMergesAndReportsTheChanges) {
+    const QString member = emptyMember("粘贴");
+    const CliRun r = run({"import-json", member, "-"},
+                         "```json\n{\"familyName\":\"CHEN\",\"givenName\":\"EMILY\","
+                         "\"application\":{\"purpose\":\"Tourism\"}}\n```\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["profile"], json::parse(R"(["displayName","name.family","name.given"])"));
+    EXPECT_EQ(j["application"], json::parse(R"(["purpose"])"));
+    EXPECT_EQ(readMemberProfile(member)->displayName, "CHEN EMILY");
+    EXPECT_EQ(readMemberApplication(member)->purpose, "Tourism");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The JSON import record, its strict parsing, the merge rules and the prompt text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Import/ImportPrompt.h"
+#include "Import/ProfileImport.h"
+#include "Import/ProfileMerge.h"
+#include "Model/SampleData.h"
+
+namespace {
+
+TEST(ImportJSONBody, TrimsAndTakesTheInsideOfAFencedBlock) {
+    struct Case {
+        const char *text;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"  {\"a\":1}\n\n", "{\"a\":1}"},
+        {"```json\n{\"a\":1}\n```", "{\"a\":1}"},
+        {"\n```\n{\"a\":1}\n```\n  ", "{\"a\":1}"},
+        {"```json\n{\"a\":\"```\"}\n```", "{\"a\":\"```\"}"},  // the last fence closes
+        {"```json {\"a\":1}", ""},                             // no line break: all of it is the fence line
+        {"```\n{\"a\":1}", "{\"a\":1}"},                        // no closing fence
+        {"\u3000{\"a\":1}\u3000", "{\"a\":1}"},                 // ideographic spaces count as white space
+        {"", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(importJSONBody(c.text), c.body) << c.text;
+}
+
+TEST(ParseImportJSON, OneFamilyNameGivesThatNameAndDefaultsElsewhere) {
+    const ImportParse parsed = parseImportJSON(R"({"familyName":"LI"})");
+    ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
+    const ClientProfile &p = parsed.records->profile;
+    EXPECT_EQ(p.name.family, "LI");
+    EXPECT_EQ(p.displayName, "LI");
+    ClientProfile expected;
+    expected.id = p.id;
+    expected.name.family = "LI";
+    expected.displayName = "LI";
+    EXPECT_EQ(p, expected);
+    EXPECT_EQ(parsed.records->application, Application{});
+}
+
+TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
+    const char *text = R"(```json
+{
+  "familyName": "ZHANG", "givenName": "SAN", "nameNative": "张三", "uci": "1234567890",
+  "sex": "M Male", "dob": "1985-06-15", "birthCity": "Beijing", "birthCountry": "China",
+  "citizenship": "China", "maritalStatus": "Married", "nativeLanguage": "Chinese",
+  "ableToCommunicate": "English", "serviceLanguage": "English",
+  "passport": { "number": "EA1", "country": "China", "issued": "2022-04-01" },
+  "residence": { "country": "China", "status": "Citizen" },
+  "mailing": { "street": "88 Jianguo Road", "city": "Beijing", "country": "China" },
+  "employment": [ { "occupation": "Engineer", "from": "2010-07" }, { "employer": "ACME" } ],
+  "background": { "criminal": true, "currentlyEmployed": null, "military": false },
+  "application": { "visaType": "Visitor Visa", "funds": "5000", "contactName": null },
+  "sameAsCOR": false, "residentialSameAsMailing": true, "unknownMember": [1, 2, 3]
+}
+```)";
+    const ImportParse parsed = parseImportJSON(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
+    const ClientProfile &p = parsed.records->profile;
+    EXPECT_EQ(p.displayName, "ZHANG SAN");
+    EXPECT_EQ(p.nameNative, "张三");
+    EXPECT_EQ(p.sex, "M Male");
+    EXPECT_EQ(p.passport.issued, "2022-04-01");
+    EXPECT_EQ(p.passport.expires, "");
+    EXPECT_EQ(p.residence.status, "Citizen");
+    EXPECT_EQ(p.mailing.street, "88 Jianguo Road");
+    EXPECT_EQ(p.mailing.streetNo, "");
+    ASSERT_EQ(p.employment.size(), 2u);
+    EXPECT_EQ(p.employment[0].occupation, "Engineer");
+    EXPECT_EQ(p.employment[1].employer, "ACME");
+    EXPECT_NE(p.employment[0].id, p.employment[1].id);
+    Background b;
+    b.criminal = true;  // currentlyEmployed null: stays true; the other thirteen false
+    EXPECT_EQ(p.background, b);
+    EXPECT_FALSE(p.sameAsCOR);
+    const Application &a = parsed.records->application;
+    EXPECT_EQ(a.visaType, "Visitor Visa");
+    EXPECT_EQ(a.funds, "5000");
+    EXPECT_EQ(a.contactName, "");
+    EXPECT_EQ(a.kind, ApplicationKind::visit);
+
+    const ImportParse unemployed = parseImportJSON(R"({"background":{"currentlyEmployed":false}})");
+    ASSERT_TRUE(unemployed.ok());
+    EXPECT_FALSE(unemployed.records->profile.background.currentlyEmployed);
+}
+
+TEST(ParseImportJSON, WrongShapesFailTheWholeTextWithAReadableMessage) {
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    struct Case {
+        std::string text;
+        const char *mentions;  // a part of the message
+    };
+    const Case cases[] = {
+        {R"({"dob": 19850615})", "dob"},
+        {R"({"passport": "EA1"})", "passport"},
+        {R"({"employment": {"occupation": "x"}})", "employment"},
+        {R"({"employment": [{"from": 2010}]})", "from"},
+        {R"({"background": {"criminal": "yes"}})", "criminal"},
+        {R"({"sameAsCOR": 1})", "sameAsCOR"},
+        {R"(["familyName"])", ""},
+        {R"({"familyName": "LI")", "JSON"},
+        {"not json at all", "JSON"},
+        {"", "JSON"},
+        {deep, ""},
+        {"{\"familyName\": \"\xff\"}", ""},
+    };
+    for (const Case &c : cases) {
+        const ImportParse parsed = parseImportJSON(c.text);
+        EXPECT_FALSE(parsed.ok()) << c.text.substr(0, 60);
+        EXPECT_FALSE(parsed.failure.description.empty()) << c.text.substr(0, 60);
+        EXPECT_NE(parsed.failure.description.find(c.mentions), std::string::npos)
+            << c.text.substr(0, 60) << " -> " << parsed.failure.description;
+        const JSONImportResult shown = importJSONText(c.text);
+        EXPECT_FALSE(shown.records);
+        EXPECT_EQ(shown.errorText, "JSON 解析失败：" + parsed.failure.description);
+    }
+    const ImportParse bad = parseImportJSON("\xff\xfe{}");
+    EXPECT_EQ(bad.failure, (ImportFailure{"import", 1, "文本编码异常"}));
+    EXPECT_EQ(importJSONText("\xff\xfe{}").errorText, "JSON 解析失败：文本编码异常");
+}
+
+TEST(MergeProfile, ImportedTextsWinEmptyOnesKeepTheMembers) {
+    ClientProfile member = demoProfile();
+    member.residence.from = "2000-01-01";
+    member.residential.poBox = "PO 7";
+    member.background.criminal = true;
+    member.sameAsCOR = false;
+    const ClientProfile before = member;
+
+    ClientProfile imported;
+    imported.name.family = "LI";
+    imported.displayName = "LI";
+    imported.residence.from = "1999-09-09";
+    imported.residential.poBox = "PO 1";
+    imported.residential.city = "Shanghai";
+    mergeProfile(member, imported);
+
+    EXPECT_EQ(member.id, before.id);
+    EXPECT_EQ(member.name.family, "LI");
+    EXPECT_EQ(member.name.given, before.name.given);
+    EXPECT_EQ(member.displayName, "LI");
+    EXPECT_EQ(member.passport, before.passport);
+    EXPECT_EQ(member.residence.from, "2000-01-01");
+    EXPECT_EQ(member.residential.poBox, "PO 7");
+    EXPECT_EQ(member.residential.city, "Shanghai");
+    EXPECT_EQ(member.employment, before.employment);  // an empty list never replaces rows
+    EXPECT_EQ(member.background, Background{});       // the answers always follow the import
+    EXPECT_TRUE(member.sameAsCOR);
+    EXPECT_EQ(changedFields(before, member),
+              (std::vector<std::string>{"background.criminal", "displayName", "name.family", "residential.city",
+                                        "sameAsCOR"}));
+
+    ClientProfile oneJob;
+    oneJob.employment.push_back({});
+    oneJob.employment[0].occupation = "Chef";
+    mergeProfile(member, oneJob);
+    ASSERT_EQ(member.employment.size(), 1u);
+    EXPECT_EQ(member.employment[0].occupation, "Chef");
+
+    // The same rows imported again carry new ids, and that is no change.
+    const ClientProfile chef = member;
+    ClientProfile sameJob;
+    sameJob.employment.push_back(chef.employment[0]);
+    sameJob.employment[0].id = newUUIDText();
+    mergeProfile(member, sameJob);
+    EXPECT_NE(member.employment[0].id, chef.employment[0].id);
+    EXPECT_TRUE(changedFields(chef, member).empty());
+    member.employment[0].city = "Xi'an";
+    EXPECT_EQ(changedFields(chef, member), std::vector<std::string>{"employment"});
+}
+
+TEST(MergeApplication, KindStaysTextsFollowExtraFormsUnite) {
+    Application member = demoWorkApplication();
+    member.extraForms = {"IMM1295", "IMM5257"};
+    const Application before = member;
+    Application imported = demoApplication();
+    imported.extraForms = {"IMM5257", "IMM0008"};
+    mergeApplication(member, imported);
+    EXPECT_EQ(member.kind, ApplicationKind::work);
+    EXPECT_EQ(member.program, "TRV");
+    EXPECT_EQ(member.visaType, "Visitor Visa");
+    EXPECT_EQ(member.lmia, before.lmia);  // not given by the import
+    EXPECT_EQ(member.extraForms, (std::vector<std::string>{"IMM0008", "IMM1295", "IMM5257"}));
+    const auto changed = changedFields(before, member);
+    EXPECT_TRUE(std::find(changed.begin(), changed.end(), "program") != changed.end());
+    EXPECT_TRUE(std::find(changed.begin(), changed.end(), "extraForms") != changed.end());
+    EXPECT_TRUE(std::find(changed.begin(), changed.end(), "kind") == changed.end());
+    EXPECT_TRUE(std::is_sorted(changed.begin(), changed.end()));
+}
+
+TEST(ImportPrompt, TheExactTextOfTheCopyButton) {
+    const std::string_view prompt = importPrompt();
+    EXPECT_EQ(prompt.size(), 1857u);
+    EXPECT_EQ(std::count(prompt.begin(), prompt.end(), '\n'), 35);
+    EXPECT_NE(prompt.back(), '\n');
+    EXPECT_EQ(prompt.substr(0, prompt.find('\n')),
+              "你是移民资料整理助手。把我随后给你的【客户原始信息】整理成一段严格的 JSON，用于导入填表系统。");
+    EXPECT_TRUE(prompt.ends_with("【客户原始信息】：\n（把客户发来的资料粘在这里）"));
+    // The template inside the prompt is itself an import text that parses.
+    const auto open = prompt.find("{\n"), close = prompt.rfind("\n}");
+    ASSERT_NE(open, std::string_view::npos);
+    const ImportParse parsed = parseImportJSON(prompt.substr(open, close + 2 - open));
+    ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
+    EXPECT_TRUE(parsed.records->profile.background.currentlyEmployed);
+    ASSERT_EQ(parsed.records->profile.employment.size(), 1u);
+}
+
+}  // namespace
