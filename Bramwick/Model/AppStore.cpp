@@ -11,6 +11,7 @@
 #include "Model/FolderNames.h"
 #include "Model/FolderWatcher.h"
 #include "Model/NaturalOrder.h"
+#include "Model/ParallelFor.h"
 #include "Model/RecordJSON.h"
 #include "Model/SampleData.h"
 
@@ -157,13 +158,18 @@ void AppStore::reload() {
         QString name;
         CaseItem item;
     };
+    QStringList names;
+    names.reserve(entries.size());
+    for (const QFileInfo &entry : entries)
+        if (!entry.fileName().startsWith(u'.')) names.push_back(entry.fileName());
+    // Reading and decoding the cases is independent per folder: spread it over a few threads and
+    // keep the results in listing order. Nothing outside this function sees the threads.
+    std::vector<std::optional<CaseItem>> read(size_t(names.size()));
+    parallelFor(read.size(), [&](size_t i) { read[i] = loadCase(childPath(root, names[qsizetype(i)])); });
     std::vector<Loaded> loaded;
-    loaded.reserve(size_t(entries.size()));
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName().startsWith(u'.')) continue;
-        if (auto item = loadCase(childPath(root, entry.fileName())))
-            loaded.push_back({entry.fileName(), std::move(*item)});
-    }
+    loaded.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        if (read[i]) loaded.push_back({names[qsizetype(i)], std::move(*read[i])});
     std::stable_sort(loaded.begin(), loaded.end(),
                      [](const Loaded &a, const Loaded &b) { return naturalLess(a.name, b.name); });
     std::vector<CaseItem> cases;
