@@ -1,0 +1,47 @@
+#include "Questionnaire/LineCleaning.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isSpaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+}  // namespace
+
+QString trimSpacesAndTabs(const QString &text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isSpaceOrTab(text[begin])) ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+std::string trimSpacesAndTabs(const std::string &text) {
+    return trimSpacesAndTabs(QString::fromStdString(text)).toStdString();
+}
+
+QString normalizedLine(const QString &line) {
+    return trimSpacesAndTabs(line.normalized(QString::NormalizationForm_KC));
+}
+
+bool isDroppedLine(const QString &line) {
+    // The date and time the browser prints at the top of each page ("2024-03-05, 14:32", or the
+    // date and comma alone). A client's answer that merely starts with a date and a comma
+    // ("2024-08-22, Toronto Pearson Airport") is kept.
+    static const QRegularExpression dateAndComma(
+        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2},(?:$|[ \\t]*[0-9]{1,2}:[0-9]{2})"));
+    return line.isEmpty() || line.contains(QLatin1String("Application Questionnaire")) ||
+           line.contains(QLatin1String(kFormsServiceHost)) || dateAndComma.match(line).hasMatch() ||
+           (line.startsWith(QLatin1String("Page ")) && line.contains(QLatin1String(" of "))) ||
+           line == QLatin1String("View results") || line == QLatin1String("Respondent") ||
+           line == QLatin1String("Time to complete") || line.startsWith(QLatin1String("Anonymous "));
+}
+
+QStringList cleanLines(const std::vector<std::string> &lines) {
+    QStringList kept;
+    kept.reserve(qsizetype(lines.size()));
+    for (const std::string &raw : lines) {
+        QString line = normalizedLine(QString::fromStdString(raw));
+        if (!isDroppedLine(line)) kept.push_back(std::move(line));
+    }
+    return kept;
+}
