@@ -1,46 +1,71 @@
 #!/usr/bin/env bash
 # Headless demonstration of the main job: a sample archive in a temporary folder, its cases as
-# the store loads them, then a visitor-visa form filled and checked with the form's own scripts.
+# the store loads them, every sample member's form filled and checked through bramwick-cli, a
+# filled form imported back into a new member, and a client questionnaire read.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${BRAMWICK_BUILD_DIR:-$root/build}/bin"
-forms="$root/.cache/forms"
 tmp="$(mktemp -d)"; trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
 mkdir -p "$HOME"
+archive="$XDG_DATA_HOME/Bramwick/客户档案"
 
 echo "== The sample archive on a first start =="
-"$bin/bramwick-cli" cases
+"$bin/bramwick-cli" cases > "$tmp/cases.json"
+python3 - "$tmp/cases.json" <<'PY'
+import json, sys
+for case in json.load(open(sys.argv[1])):
+    print(case["folderName"])
+    for m in case["members"]:
+        print(f'  {m["folderName"]:<12} {m["role"]:<10} {m["kind"]:<6} {m["program"]}')
+PY
+
+summary='
+import json, sys
+a = json.load(sys.stdin)
+name = a["output"].rsplit("/", 1)[-1]
+print("  -> %s: %d required fields missing, %d format errors, every check ran: %s"
+      % (name, len(a["missing"]), len(a["format_err"]), a["full"]))
+for i in a["missing"][:3]: print("     missing:", i["label"], "(" + i["path"] + ")")'
 
 echo
-echo "== IMM 5257: the blank form checked by its own scripts =="
-"$bin/bwengine" validate "$forms/imm5257e.pdf" | python3 -c '
+echo "== Each sample member's form, filled from the records and checked by the form's own scripts =="
+members=()
+while IFS= read -r m; do members+=("$m"); done < <(python3 -c '
 import json, sys
-a = json.load(sys.stdin)
-print("missing:", len(a["missing"]), " format errors:", len(a["format_err"]), " all sections ran:", a["full"])
-print("first missing:", ", ".join(i["label"] for i in a["missing"][:5]))'
+for case in json.load(open(sys.argv[1])):
+    for m in case["members"]: print(case["folderName"] + "/" + m["folderName"])' "$tmp/cases.json")
+for m in "${members[@]}"; do
+  echo "$m"
+  "$bin/bramwick-cli" fill "$archive/$m" | python3 -c "$summary"
+done
 
-cat > "$tmp/data.json" <<'JSON'
-{"fields": {
-  "form1.Page1.PersonalDetails.Name.FamilyName": "ZHANG",
-  "form1.Page1.PersonalDetails.Name.GivenName": "SAN",
-  "form1.Page1.PersonalDetails.DOBYear": "1988",
-  "form1.Page1.PersonalDetails.DOBMonth": "06",
-  "form1.Page1.PersonalDetails.DOBDay": "15",
-  "form1.Page1.PersonalDetails.PlaceBirthCity": "SHANGHAI",
-  "form1.Page1.PersonalDetails.Sex.Sex": "M Male"
-}}
-JSON
+first="${members[0]}"
+pdf="$(ls "$archive/$first"/IMM*_v1.pdf | head -n 1)"
 echo
-echo "== IMM 5257 filled with a few personal details =="
-"$bin/bwengine" fill "$forms/imm5257e.pdf" "$tmp/IMM5257_ZHANG_v1.pdf" "$tmp/data.json"
-"$bin/bwengine" validate "$tmp/IMM5257_ZHANG_v1.pdf" | python3 -c '
+echo "== Importing $(basename "$pdf") into a new, empty member =="
+blank="$tmp/new-member"; mkdir -p "$blank"
+cp "$archive/$first/application.json" "$blank/application.json"
+python3 - "$archive/$first/profile.json" "$blank/profile.json" <<'PY'
+import json, sys
+def emptied(v):  # every text empty, every list empty, answers kept: a member with no data yet
+    if isinstance(v, dict): return {k: (x if k == "id" else emptied(x)) for k, x in v.items()}
+    if isinstance(v, list): return []
+    return "" if isinstance(v, str) else v
+json.dump(emptied(json.load(open(sys.argv[1]))), open(sys.argv[2], "w"), ensure_ascii=False, indent=2, sort_keys=True)
+PY
+"$bin/bramwick-cli" import-pdf "$blank" "$pdf" | python3 -c '
 import json, sys
 a = json.load(sys.stdin)
-print("missing:", len(a["missing"]), " format errors:", len(a["format_err"]), " all sections ran:", a["full"])'
-echo
-echo "== IMM 1295: work-location provinces =="
-"$bin/bwengine" work-location-lov "$forms/imm1295e.pdf" | python3 -c '
+print("  recognised as", a.get("form"), "-", len(a.get("profile", [])), "profile fields and",
+      len(a.get("application", [])), "application fields changed,", a.get("formValues"), "form values kept")'
+
+questionnaire="$(ls "$root"/Bramwick/tests/fixtures/questionnaire/*.pdf 2>/dev/null | head -n 1 || true)"
+if [ -n "$questionnaire" ]; then
+  echo
+  echo "== A client questionnaire ($(basename "$questionnaire")) read into $first =="
+  "$bin/bramwick-cli" questionnaire "$archive/$first" "$questionnaire" | python3 -c '
 import json, sys
 a = json.load(sys.stdin)
-print(", ".join(p["label"] for p in a["provinces"]))'
+print("  ", a.get("items"), "questions,", a.get("open"), "to confirm")'
+fi

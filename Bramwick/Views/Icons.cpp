@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStringList>
 
@@ -71,6 +72,13 @@ void ensureTheme() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Platforms without a desktop theme of their own (offscreen, minimal, a bare X server) search
+    // no folders at all: add the data folders' icon themes, where the Adwaita package installs.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir)) paths.append(dir);
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     const QString current = QIcon::themeName();
     if (current.isEmpty() || current == QLatin1String("hicolor") || !QIcon::hasThemeIcon("folder-symbolic"))
@@ -78,6 +86,8 @@ void ensureTheme() {
 }
 
 bool fromTheme(const QString &symbol) { return !themeIcon(symbol).isNull(); }
+
+QStringList symbols() { return table().keys(); }
 
 QIcon icon(const QString &symbol) {
     QIcon i = themeIcon(symbol);

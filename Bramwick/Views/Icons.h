@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace Icons {
 
@@ -25,6 +26,9 @@ QIcon tinted(const QString &symbol, const QColor &tint, int size = 32);
 
 // Whether the symbol is drawn from the icon theme (not from a style fallback).
 bool fromTheme(const QString &symbol);
+
+// Every symbol name that has its own entry.
+QStringList symbols();
 
 // Semantic colours used with the icons.
 QColor accent();

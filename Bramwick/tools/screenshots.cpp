@@ -1,0 +1,66 @@
+// bramwick-screenshots OUT_DIR: the main window in its chief states, saved as PNG files for a
+// look by eye (empty archive, welcome screen, a case overview, the assistant panel beside a
+// member). Runs over a sample archive in a temporary home; nothing of the user's is touched.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+
+#include "Model/AppStore.h"
+#include "Views/AppStyle.h"
+#include "Views/MainWindow.h"
+#include "Views/RootView.h"
+
+namespace {
+
+void settle(int ms = 600) { QTest::qWait(ms); }
+
+bool shoot(QWidget &window, const QString &folder, const char *name) {
+    settle();
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bramwick-screenshots OUT_DIR\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    const QByteArray h = home.path().toLocal8Bit();
+    qputenv("HOME", h);
+    qputenv("XDG_DATA_HOME", h + "/data");
+    qputenv("XDG_CONFIG_HOME", h + "/config");
+    QApplication app(argc, argv);
+    applyAppLook();
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+
+    QTemporaryDir archive;
+    AppStore store(AppStore::StartUp::none);
+    store.openFolder(archive.path());
+    MainWindow window(&store);
+    window.resize(1100, 720);
+    window.show();
+    bool ok = shoot(window, out, "1-empty-archive");
+
+    store.seedSampleCases();
+    ok &= shoot(window, out, "2-welcome");
+
+    if (!store.cases().empty()) {
+        const CaseItem first = store.cases().front();
+        store.setSelection(first.folder);
+        ok &= shoot(window, out, "3-case-overview");
+        if (!first.members.empty()) store.setSelection(first.members.front().folder);
+        QTest::mouseClick(window.assistantToggle(), Qt::LeftButton);
+        ok &= shoot(window, out, "4-assistant-panel");
+    }
+    return ok ? 0 : 1;
+}
