@@ -39,7 +39,7 @@ bool inside_group(const std::string &path, const std::unordered_set<std::string_
 
 std::vector<FieldSpec> schema(const std::string &pdf_path) {
     LoadedForm form = load_form(pdf_path);
-    if (!form.template_) throw Error("PDF 无 template 包");
+    if (!form.template_) throw Error(form.template_error.empty() ? "PDF 无 template 包" : form.template_error);
     pugi::xml_document template_doc, datasets_doc;
     xml::parse(template_doc, *form.template_);
     pugi::xml_node datasets_root;

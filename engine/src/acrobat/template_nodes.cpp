@@ -75,6 +75,9 @@ void walk(const pugi::xml_node &root, Visit visit) {
     };
     std::vector<Frame> stack;
     stack.push_back({root.first_child(), Scope{}});
+    // Every level holds its own copy of the scope; a long prefix or caption repeated over
+    // thousands of levels would need memory quadratic in the depth.
+    size_t scope_bytes = 0;
     while (!stack.empty()) {
         Frame &top = stack.back();
         pugi::xml_node node = top.child;
@@ -85,7 +88,10 @@ void walk(const pugi::xml_node &root, Visit visit) {
         top.child = node.next_sibling();
         if (node.type() != pugi::node_element) continue;
         Scope inner = visit(node, top.scope);  // `top` may dangle after the push below
-        if (pugi::xml_node first = node.first_child()) stack.push_back({first, std::move(inner)});
+        if (pugi::xml_node first = node.first_child()) {
+            xml::count_walk_bytes(scope_bytes, inner.prefix.size() + inner.group.size(), "template");
+            stack.push_back({first, std::move(inner)});
+        }
     }
 }
 
@@ -119,6 +125,7 @@ std::string humanizeName(const std::string &name) {
 
 std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_root) {
     std::vector<TemplateNode> nodes;
+    size_t node_bytes = 0;  // paths and labels kept: a long group caption repeats in every label
     walk(template_root, [&](const pugi::xml_node &element, const Scope &scope) -> Scope {
         std::string_view kind = local_name(element);
         bool is_field = kind == "field";
@@ -149,6 +156,7 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
                 if (!scope.group.empty()) node.label = scope.group + " - " + node.label;
             }
         }
+        xml::count_walk_bytes(node_bytes, node.path.size() + node.label.size(), "template");
         nodes.push_back(std::move(node));
         return inner;
     });

@@ -26,33 +26,51 @@ namespace {
 using ValueList = std::vector<std::pair<std::string, std::string>>;
 
 // The data values in document order, with instance indexes on repeated sibling names. Walked
-// with an explicit stack so that deeply nested data cannot exhaust the call stack.
-void walkData(const pugi::xml_node &top, const std::string &top_path, ValueList &out) {
-    std::vector<std::pair<pugi::xml_node, std::string>> stack{{top, top_path}};
-    while (!stack.empty()) {
-        auto [element, path] = std::move(stack.back());
-        stack.pop_back();
+// with an explicit stack so that deeply nested data cannot exhaust the call stack, and with one
+// path that grows and shrinks as the walk goes, so that a deep chain is not copied at every
+// level. path_bytes totals the paths of the values, which deep data with a value at every
+// level would make quadratic in the depth.
+void walkData(const pugi::xml_node &top, const std::string &top_path, ValueList &out, size_t &path_bytes) {
+    struct Frame {
+        std::vector<std::pair<pugi::xml_node, std::string>> kids;  // child element, its path segment
+        size_t next = 0;
+        size_t base = 0;  // length of the parent's path
+    };
+    std::string path = top_path;
+    std::vector<Frame> stack;
+    auto enter = [&](const pugi::xml_node &element) {
+        Frame f;
+        f.base = path.size();
         std::map<std::string, int> counts;
-        bool any = false;
-        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            any = true;
-            ++counts[std::string(xml::local_name(c))];
-        }
-        if (!any) {
-            out.emplace_back(path, xml::trimmed_text(element));
-            continue;
-        }
-        std::map<std::string, int> seen;
-        std::vector<std::pair<pugi::xml_node, std::string>> children;
         for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             std::string name(xml::local_name(c));
-            std::string segment = name;
-            if (counts[name] > 1) segment += "[" + std::to_string(seen[name]++) + "]";
-            children.emplace_back(c, path + "." + segment);
+            ++counts[name];
+            f.kids.emplace_back(c, std::move(name));
         }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(std::move(*it));
+        if (f.kids.empty()) {
+            xml::count_walk_bytes(path_bytes, path.size(), "data");
+            out.emplace_back(path, xml::trimmed_text(element));
+            return;
+        }
+        std::map<std::string, int> seen;
+        for (auto &[child, segment] : f.kids)
+            if (counts[segment] > 1) segment += "[" + std::to_string(seen[segment]++) + "]";
+        stack.push_back(std::move(f));
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.next == f.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const pugi::xml_node child = f.kids[f.next].first;
+        path.resize(f.base);
+        path += '.';
+        path += f.kids[f.next].second;
+        ++f.next;
+        enter(child);  // may grow the stack: f is not used after this
     }
 }
 
@@ -296,8 +314,9 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     if (!data) throw Error("no data");
 
     ValueList values;
+    size_t path_bytes = 0;
     for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) walkData(c, std::string(xml::local_name(c)), values);
+        if (c.type() == pugi::node_element) walkData(c, std::string(xml::local_name(c)), values, path_bytes);
 
     ChoiceOptions choices = collectChoiceOptions(troot, droot);
     std::vector<TemplateNode> nodes = collectTemplateNodes(troot);
@@ -329,10 +348,12 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
             country = v;
             break;
         }
-    std::erase_if(result.missing, [&](const std::string &p) {
-        return (endsWith(p, "Passport.IsraelPassportIndicator") && country != "206") ||
-               (endsWith(p, "Passport.TaiwanPIN") && country != "203");
-    });
+    auto &missing = result.missing;
+    missing.erase(std::remove_if(missing.begin(), missing.end(), [&](const std::string &p) {
+                      return (endsWith(p, "Passport.IsraelPassportIndicator") && country != "206") ||
+                             (endsWith(p, "Passport.TaiwanPIN") && country != "203");
+                  }),
+                  missing.end());
     sortUnique(result.missing);
     sortUnique(result.format_err);
 
@@ -345,7 +366,7 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
 
 ValidationResult acrobat_validate(const std::string &pdf_path, bool verbose) {
     LoadedForm form = load_form(pdf_path);
-    if (!form.template_) throw Error("PDF 无 template 包");
+    if (!form.template_) throw Error(form.template_error.empty() ? "PDF 无 template 包" : form.template_error);
     ValidationOptions options;
     options.verbose = verbose;
     return validate_packets(*form.template_, form.datasets, options);

@@ -73,7 +73,7 @@ char *bw_fill(const char *input_pdf, const char *output_pdf, const char *data_js
         json data;
         try {
             data = json::parse(data_json);
-        } catch (const json::parse_error &e) {
+        } catch (const json::exception &e) {  // also a number too large to hold (out_of_range 406)
             throw bw::Error(std::string("data 不是合法 JSON: ") + e.what());
         }
         const size_t count = bw::expand_json(data).size();

@@ -128,6 +128,8 @@ struct Walker {
     std::string path;
 
     void emit(const pugi::xml_node &leaf) {
+        // Deep data with a value at every level would make the paths quadratic in the depth.
+        xml::count_walk_bytes(path_bytes, path.size(), "data");
         std::string value = xml::trimmed_text(leaf);
         if (!value.empty()) {
             std::string_view name = path;
@@ -150,6 +152,7 @@ struct Walker {
         size_t base = 0;  // length of the parent's path
     };
     std::vector<Frame> stack;
+    size_t path_bytes = 0;  // the emitted paths' total length
 
     // path holds node's path.
     void enter(const pugi::xml_node &node) {

@@ -24,6 +24,10 @@ using Assignments = std::vector<std::pair<std::string, std::string>>;
 constexpr size_t kMaxValueDepth = 512;
 // Highest instance index a path may ask to be created; the forms repeat rows a handful of times.
 constexpr uint64_t kMaxCreatedIndex = 999;
+// Elements one fill may create by copying instances. Each copy is a whole subtree, so a data JSON
+// of a few hundred bytes naming the last instances of nested repeats (form1[k].Page1[999]...)
+// would otherwise create millions of elements; the forms' lists need a few thousand at most.
+constexpr size_t kMaxCreatedElements = 200000;
 
 void check_depth(const json &v) {
     std::vector<std::pair<const json *, size_t>> stack{{&v, 1}};
@@ -199,7 +203,21 @@ void empty_values(pugi::xml_node root) {
     }
 }
 
-void apply(pugi::xml_node e, const std::string &path, const std::string &value) {
+size_t element_count(const pugi::xml_node &root) {
+    size_t n = 0;
+    std::vector<pugi::xml_node> stack{root};
+    while (!stack.empty()) {
+        pugi::xml_node e = stack.back();
+        stack.pop_back();
+        ++n;
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) stack.push_back(c);
+    }
+    return n;
+}
+
+// created: the elements copied so far in this fill (bounded by kMaxCreatedElements).
+void apply(pugi::xml_node e, const std::string &path, const std::string &value, size_t &created) {
     for (std::string_view part : split(path, '.')) {
         Segment seg = parse_segment(part);
         auto instances = children_named(e, seg.name);
@@ -208,6 +226,9 @@ void apply(pugi::xml_node e, const std::string &path, const std::string &value) 
             throw Error("实例序号过大（最多 " + std::to_string(kMaxCreatedIndex + 1) + " 个实例）: " + path);
         while (instances.size() <= seg.index) {
             pugi::xml_node last = instances.back();
+            created += element_count(last);
+            if (created > kMaxCreatedElements)
+                throw Error("实例复制过多（超过 " + std::to_string(kMaxCreatedElements) + " 个元素）: " + path);
             pugi::xml_node copy = e.insert_copy_after(last, last);
             if (!copy) throw Error("XML: cannot copy " + std::string(seg.name));
             empty_values(copy);
@@ -250,7 +271,8 @@ void fill(const std::string &input, const std::string &output, const json &data)
     pugi::xml_node data_element = xml::first_child(root, "data");
     if (!data_element) throw Error("no data");
 
-    for (const auto &[path, value] : assignments) apply(data_element, path, value);
+    size_t created = 0;
+    for (const auto &[path, value] : assignments) apply(data_element, path, value, created);
     for (const auto &[list_path, count] : counts) trim_list(data_element, list_path, count);
 
     const UpdateStreams streams = encrypt_streams(form, serialize_xml(root));

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #ifndef POINTERHOLDER_TRANSITION
@@ -53,8 +55,18 @@ uint64_t last_startxref(std::string_view bytes) {
     return value;
 }
 
-std::string stream_bytes(QPDFObjectHandle stream) {
-    auto buffer = stream.getStreamData(qpdf_dl_all);
+// A packet's XML. Only the lossless filters are undone: a packet behind an image filter (DCT,
+// JBIG2, ...) is not XML, and qpdf 11.3 (gnutls crypto) crashes when it runs the DCT decoder
+// straight after AES decryption on data that is not a JPEG image.
+std::string stream_bytes(QPDFObjectHandle stream, const char *packet) {
+    std::shared_ptr<Buffer> buffer;
+    try {
+        buffer = stream.getStreamData(qpdf_dl_specialized);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw Error(std::string(packet) + " packet cannot be decoded: " + e.what());
+    }
     return std::string(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
 }
 
@@ -105,13 +117,14 @@ LoadedForm load(const std::string &path) {
 
     if (!have_datasets) throw Error("no datasets");
     if (!datasets.isStream()) throw Error("not stream");
-    form.datasets = stream_bytes(datasets);
+    form.datasets = stream_bytes(datasets, "datasets");
 
     if (have_template) {
         try {
-            if (templ.isStream()) form.template_ = stream_bytes(templ);
-        } catch (const std::exception &) {
+            if (templ.isStream()) form.template_ = stream_bytes(templ, "template");
+        } catch (const std::exception &e) {
             form.template_.reset();
+            form.template_error = e.what();
         }
     }
 

@@ -15,6 +15,7 @@ struct ObjectRef {
 struct LoadedForm {
     std::string datasets;                 // decoded XML of the datasets packet
     std::optional<std::string> template_; // decoded XML of the template packet
+    std::string template_error;           // why the template stream could not be decoded
     uint32_t datasets_object = 0;
     uint32_t form_object = 0;
     ObjectRef root;

@@ -80,4 +80,11 @@ void parse(pugi::xml_document &doc, const std::string &bytes) {
     if (!r) throw Error(std::string("XML: ") + r.description() + " at offset " + std::to_string(r.offset));
 }
 
+void count_walk_bytes(size_t &total, size_t n, const char *what) {
+    total += n;
+    if (total > kMaxWalkBytes)
+        throw Error(std::string(what) + ": nested too deeply (its field paths and labels pass " +
+                    std::to_string(kMaxWalkBytes >> 20) + " MiB)");
+}
+
 }  // namespace bw::xml

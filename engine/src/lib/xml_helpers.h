@@ -23,4 +23,12 @@ std::string trim(std::string_view s);
 // Parses XML bytes; throws bw::Error with the parser's description on failure.
 void parse(pugi::xml_document &doc, const std::string &bytes);
 
+// Bound on the text one walk over a packet may build from the nesting: field paths, and what each
+// level hands down to the next. Paths grow with the depth, so a file of a few kilobytes nesting
+// thousands of levels deep with a name at every level would otherwise need gigabytes. The real
+// forms build well under a megabyte.
+constexpr size_t kMaxWalkBytes = size_t(32) << 20;
+// Adds n to a walk's running total; throws bw::Error naming `what` once it passes kMaxWalkBytes.
+void count_walk_bytes(size_t &total, size_t n, const char *what);
+
 }  // namespace bw::xml
