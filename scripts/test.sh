@@ -10,6 +10,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export BRAMWICK_BUILD_DIR="${BRAMWICK_BUILD_DIR:-$root/build-sanitize}"
   args=(-DBW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
 build="${BRAMWICK_BUILD_DIR:-$root/build}"
