@@ -15,6 +15,7 @@
 
 #include "acrobat/script_host.h"
 #include "acrobat/template_nodes.h"
+#include "lib/data_walk.h"
 #include "lib/error.h"
 #include "lib/loaded_form.h"
 #include "lib/xml_helpers.h"
@@ -24,55 +25,6 @@ namespace bw {
 namespace {
 
 using ValueList = std::vector<std::pair<std::string, std::string>>;
-
-// The data values in document order, with instance indexes on repeated sibling names. Walked
-// with an explicit stack so that deeply nested data cannot exhaust the call stack, and with one
-// path that grows and shrinks as the walk goes, so that a deep chain is not copied at every
-// level. path_bytes totals the paths of the values, which deep data with a value at every
-// level would make quadratic in the depth.
-void walkData(const pugi::xml_node &top, const std::string &top_path, ValueList &out, size_t &path_bytes) {
-    struct Frame {
-        std::vector<std::pair<pugi::xml_node, std::string>> kids;  // child element, its path segment
-        size_t next = 0;
-        size_t base = 0;  // length of the parent's path
-    };
-    std::string path = top_path;
-    std::vector<Frame> stack;
-    auto enter = [&](const pugi::xml_node &element) {
-        Frame f;
-        f.base = path.size();
-        std::map<std::string, int> counts;
-        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            std::string name(xml::local_name(c));
-            ++counts[name];
-            f.kids.emplace_back(c, std::move(name));
-        }
-        if (f.kids.empty()) {
-            xml::count_walk_bytes(path_bytes, path.size(), "data");
-            out.emplace_back(path, xml::trimmed_text(element));
-            return;
-        }
-        std::map<std::string, int> seen;
-        for (auto &[child, segment] : f.kids)
-            if (counts[segment] > 1) segment += "[" + std::to_string(seen[segment]++) + "]";
-        stack.push_back(std::move(f));
-    };
-    enter(top);
-    while (!stack.empty()) {
-        Frame &f = stack.back();
-        if (f.next == f.kids.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const pugi::xml_node child = f.kids[f.next].first;
-        path.resize(f.base);
-        path += '.';
-        path += f.kids[f.next].second;
-        ++f.next;
-        enter(child);  // may grow the stack: f is not used after this
-    }
-}
 
 std::vector<std::string> splitDots(const std::string &s) {
     std::vector<std::string> out;
@@ -314,9 +266,9 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     if (!data) throw Error("no data");
 
     ValueList values;
-    size_t path_bytes = 0;
-    for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) walkData(c, std::string(xml::local_name(c)), values, path_bytes);
+    for_each_data_value(data, [&](const std::string &path, const pugi::xml_node &leaf) {
+        values.emplace_back(path, xml::trimmed_text(leaf));
+    });
 
     ChoiceOptions choices = collectChoiceOptions(troot, droot);
     std::vector<TemplateNode> nodes = collectTemplateNodes(troot);

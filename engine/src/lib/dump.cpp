@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lib/data_walk.h"
 #include "lib/error.h"
 #include "lib/loaded_form.h"
 #include "lib/xml_helpers.h"
@@ -122,85 +123,6 @@ void add_field(ChoiceLabelMap &map, const pugi::xml_node &field, const pugi::xml
     }
 }
 
-struct Walker {
-    const ChoiceLabelMap &labels;
-    FieldValues &out;
-    std::string path;
-
-    void emit(const pugi::xml_node &leaf) {
-        // Deep data with a value at every level would make the paths quadratic in the depth.
-        xml::count_walk_bytes(path_bytes, path.size(), "data");
-        std::string value = xml::trimmed_text(leaf);
-        if (!value.empty()) {
-            std::string_view name = path;
-            size_t dot = name.rfind('.');
-            if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
-            name = cut_at_bracket(name);
-            auto field = labels.find(std::string(name));
-            if (field != labels.end()) {
-                auto hit = field->second.find(value);
-                if (hit != field->second.end()) value = hit->second;
-            }
-        }
-        out.emplace_back(path, std::move(value));
-    }
-
-    // Depth-first over the data tree; an explicit stack, so deep data cannot exhaust the call stack.
-    struct Frame {
-        std::vector<std::pair<pugi::xml_node, std::string>> kids;  // child and its path segment
-        size_t next = 0;
-        size_t base = 0;  // length of the parent's path
-    };
-    std::vector<Frame> stack;
-    size_t path_bytes = 0;  // the emitted paths' total length
-
-    // path holds node's path.
-    void enter(const pugi::xml_node &node) {
-        Frame f;
-        f.base = path.size();
-        // name -> (occurrences, instances seen so far)
-        std::unordered_map<std::string_view, std::pair<int, int>> counts;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (is_element(c)) {
-                f.kids.emplace_back(c, std::string());
-                ++counts[local_name(c)].first;
-            }
-        if (f.kids.empty()) {
-            emit(node);
-            return;
-        }
-        for (auto &[child, segment] : f.kids) {
-            std::string_view name = local_name(child);
-            auto &count = counts[name];
-            segment.assign(name);
-            if (count.first > 1) {
-                segment += '[';
-                segment += std::to_string(count.second);
-                segment += ']';
-            }
-            ++count.second;
-        }
-        stack.push_back(std::move(f));
-    }
-
-    void walk(const pugi::xml_node &top) {
-        enter(top);
-        while (!stack.empty()) {
-            Frame &f = stack.back();
-            if (f.next == f.kids.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const pugi::xml_node child = f.kids[f.next].first;
-            path.resize(f.base);
-            path += '.';
-            path += f.kids[f.next].second;
-            ++f.next;
-            enter(child);  // may grow the stack: f is not used after this
-        }
-    }
-};
-
 }  // namespace
 
 ChoiceLabelMap build_choice_label_map(const pugi::xml_node &template_root,
@@ -246,12 +168,21 @@ FieldValues dump(const std::string &pdf_path) {
     if (!data) throw Error("no data");
 
     FieldValues out;
-    Walker walker{labels, out, {}, {}};
-    for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling()) {
-        if (!is_element(c)) continue;
-        walker.path.assign(local_name(c));
-        walker.walk(c);
-    }
+    for_each_data_value(data, [&](const std::string &path, const pugi::xml_node &leaf) {
+        std::string value = xml::trimmed_text(leaf);
+        if (!value.empty()) {
+            std::string_view name = path;
+            size_t dot = name.rfind('.');
+            if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
+            name = cut_at_bracket(name);
+            auto field = labels.find(std::string(name));
+            if (field != labels.end()) {
+                auto hit = field->second.find(value);
+                if (hit != field->second.end()) value = hit->second;
+            }
+        }
+        out.emplace_back(path, std::move(value));
+    });
     return out;
 }
 
