@@ -60,8 +60,8 @@ a = json.load(sys.stdin)
 print("  recognised as", a.get("form"), "-", len(a.get("profile", [])), "profile fields and",
       len(a.get("application", [])), "application fields changed,", a.get("formValues"), "form values kept")'
 
-questionnaire="$(ls "$root"/Bramwick/tests/fixtures/questionnaire/*.pdf 2>/dev/null | head -n 1 || true)"
-if [ -n "$questionnaire" ]; then
+questionnaire="$root/Bramwick/tests/fixtures/questionnaire/inland-tr-response.pdf"
+if [ -f "$questionnaire" ]; then
   echo
   echo "== A client questionnaire ($(basename "$questionnaire")) read into $first =="
   "$bin/bramwick-cli" questionnaire "$archive/$first" "$questionnaire" | python3 -c '

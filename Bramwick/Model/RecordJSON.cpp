@@ -2,46 +2,17 @@
 
 #include <cctype>
 
+#include "Model/StrictJSON.h"
+
 using nlohmann::json;
 
 namespace {
 
-struct DecodeFailure {};
-
-const json &member(const json &obj, const char *key) {
-    if (!obj.is_object()) throw DecodeFailure{};
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) throw DecodeFailure{};
-    return *it;
-}
-
-std::string text(const json &obj, const char *key) {
-    const json &v = member(obj, key);
-    if (!v.is_string()) throw DecodeFailure{};
-    return v.get<std::string>();
-}
-
-bool flag(const json &obj, const char *key) {
-    const json &v = member(obj, key);
-    if (!v.is_boolean()) throw DecodeFailure{};
-    return v.get<bool>();
-}
-
-const json &object(const json &obj, const char *key) {
-    const json &v = member(obj, key);
-    if (!v.is_object()) throw DecodeFailure{};
-    return v;
-}
-
-const json &array(const json &obj, const char *key) {
-    const json &v = member(obj, key);
-    if (!v.is_array()) throw DecodeFailure{};
-    return v;
-}
+using namespace StrictJSON;
 
 std::string uuid(const json &obj, const char *key) {
     auto canonical = canonicalUUID(text(obj, key));
-    if (!canonical) throw DecodeFailure{};
+    if (!canonical) throw Failure{};
     return *canonical;
 }
 
@@ -146,7 +117,7 @@ Background readBackground(const json &j) {
 template <class T, class F> std::optional<T> guarded(F &&f) {
     try {
         return f();
-    } catch (const DecodeFailure &) {
+    } catch (const Failure &) {
         return std::nullopt;
     } catch (const json::exception &) {
         return std::nullopt;
@@ -217,7 +188,7 @@ json toJSON(const ClientProfile &p) {
 
 std::optional<ClientProfile> profileFromJSON(const json &j) {
     return guarded<ClientProfile>([&] {
-        if (!j.is_object()) throw DecodeFailure{};
+        if (!j.is_object()) throw Failure{};
         static const ClientProfile prototype;
         ClientProfile p = prototype;
         p.id = uuid(j, "id");
@@ -282,10 +253,10 @@ json toJSON(const Application &a) {
 
 std::optional<Application> applicationFromJSON(const json &j) {
     return guarded<Application>([&] {
-        if (!j.is_object()) throw DecodeFailure{};
+        if (!j.is_object()) throw Failure{};
         Application a;
         auto kind = applicationKindFromText(text(j, "kind"));
-        if (!kind) throw DecodeFailure{};
+        if (!kind) throw Failure{};
         a.kind = *kind;
         a.program = text(j, "program");
         a.visaType = text(j, "visaType");
@@ -307,7 +278,7 @@ std::optional<Application> applicationFromJSON(const json &j) {
         a.workTo = text(j, "workTo");
         a.lmia = text(j, "lmia");
         for (const auto &f : array(j, "extraForms")) {
-            if (!f.is_string()) throw DecodeFailure{};
+            if (!f.is_string()) throw Failure{};
             a.extraForms.push_back(f.get<std::string>());
         }
         return a;
@@ -323,13 +294,13 @@ json toJSON(const CaseFile &c) {
 
 std::optional<CaseFile> caseFileFromJSON(const json &j) {
     return guarded<CaseFile>([&] {
-        if (!j.is_object()) throw DecodeFailure{};
+        if (!j.is_object()) throw Failure{};
         CaseFile c;
         for (const auto &m : array(j, "members")) {
             MemberRecord r;
             r.folderName = text(m, "folderName");
             auto role = memberRoleFromText(text(m, "role"));
-            if (!role) throw DecodeFailure{};
+            if (!role) throw Failure{};
             r.role = *role;
             c.members.push_back(std::move(r));
         }

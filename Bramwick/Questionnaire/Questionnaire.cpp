@@ -1,6 +1,6 @@
 #include "Questionnaire/Questionnaire.h"
 
-#include "Questionnaire/StrictJSON.h"
+#include "Model/StrictJSON.h"
 
 using nlohmann::json;
 

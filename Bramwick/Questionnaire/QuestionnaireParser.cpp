@@ -19,30 +19,9 @@ const char *descriptionOf(ParseError::Case which) {
     return "";
 }
 
-}  // namespace
-
-ParseError::ParseError(Case which) : which_(which), description_(descriptionOf(which)) {}
-
-Questionnaire parse(const QString &pdfPath, const std::string &templateId) {
-    auto questionTemplate = loadTemplate(templateId);
-    if (!questionTemplate) throw ParseError(ParseError::noTemplate);
-    std::vector<std::string> lines;
-    try {
-        lines = Bramwick::pdfLines(pdfPath.toStdString());
-    } catch (...) {
-        throw ParseError(ParseError::noPDF);
-    }
-    // A readable PDF without a single question heading is some other document (a letter, a
-    // passport scan): taking it would replace a reviewed questionnaire with an empty one.
-    if (!questionTemplate->items.empty() && findMarkers(cleanLines(lines), 1).empty())
-        throw ParseError(ParseError::noPDF);
-    return fromLines(*questionTemplate, templateId, lines, utcTimestamp(QDateTime::currentDateTimeUtc()));
-}
-
-Questionnaire fromLines(const QTemplate &questionTemplate, const std::string &templateId,
-                        const std::vector<std::string> &rawLines, const std::string &importedAt) {
-    const QStringList lines = cleanLines(rawLines);
-    const auto markers = findMarkers(lines, std::int64_t(questionTemplate.items.size()));
+// One item per template question, from the cleaned lines and their question headings.
+Questionnaire readAnswers(const QTemplate &questionTemplate, const std::string &templateId, const QStringList &lines,
+                          const std::map<std::int64_t, qsizetype> &markers, const std::string &importedAt) {
     QSet<QString> skip;
     for (const std::string &entry : questionTemplate.formText)
         skip.insert(QString::fromStdString(entry).normalized(QString::NormalizationForm_KC));
@@ -69,6 +48,34 @@ Questionnaire fromLines(const QTemplate &questionTemplate, const std::string &te
         q.items.push_back(std::move(item));
     }
     return q;
+}
+
+}  // namespace
+
+ParseError::ParseError(Case which) : which_(which), description_(descriptionOf(which)) {}
+
+Questionnaire parse(const QString &pdfPath, const std::string &templateId) {
+    auto questionTemplate = loadTemplate(templateId);
+    if (!questionTemplate) throw ParseError(ParseError::noTemplate);
+    std::vector<std::string> lines;
+    try {
+        lines = Bramwick::pdfLines(pdfPath.toStdString());
+    } catch (...) {
+        throw ParseError(ParseError::noPDF);
+    }
+    const QStringList cleaned = cleanLines(lines);
+    const auto markers = findMarkers(cleaned, std::int64_t(questionTemplate->items.size()));
+    // A readable PDF without a single question heading is some other document (a letter, a
+    // passport scan): taking it would replace a reviewed questionnaire with an empty one.
+    if (!questionTemplate->items.empty() && markers.empty()) throw ParseError(ParseError::noPDF);
+    return readAnswers(*questionTemplate, templateId, cleaned, markers, utcTimestamp(QDateTime::currentDateTimeUtc()));
+}
+
+Questionnaire fromLines(const QTemplate &questionTemplate, const std::string &templateId,
+                        const std::vector<std::string> &rawLines, const std::string &importedAt) {
+    const QStringList lines = cleanLines(rawLines);
+    return readAnswers(questionTemplate, templateId, lines,
+                       findMarkers(lines, std::int64_t(questionTemplate.items.size())), importedAt);
 }
 
 std::string utcTimestamp(const QDateTime &moment) {

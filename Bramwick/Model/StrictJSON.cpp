@@ -1,4 +1,4 @@
-#include "Questionnaire/StrictJSON.h"
+#include "Model/StrictJSON.h"
 
 using nlohmann::json;
 
@@ -17,6 +17,18 @@ std::string text(const json &value) {
 }
 
 std::string text(const json &obj, const char *key) { return text(member(obj, key)); }
+
+bool flag(const json &obj, const char *key) {
+    const json &v = member(obj, key);
+    if (!v.is_boolean()) throw Failure{};
+    return v.get<bool>();
+}
+
+const json &object(const json &obj, const char *key) {
+    const json &v = member(obj, key);
+    if (!v.is_object()) throw Failure{};
+    return v;
+}
 
 std::int64_t integer(const json &obj, const char *key) {
     const json &v = member(obj, key);

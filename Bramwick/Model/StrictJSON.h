@@ -1,7 +1,8 @@
 #pragma once
-// Strict reading of the questionnaire files: a value is taken only when its key is present, not
-// null, and of the expected JSON type; anything else throws StrictJSON::Failure, which the decoders
-// turn into "does not decode".
+// Strict reading of the JSON files the application keeps (the archive's records, the
+// questionnaire files): a value is taken only when its key is present, not null, and of the
+// expected JSON type; anything else throws StrictJSON::Failure, which the decoders turn into
+// "does not decode".
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,8 @@ struct Failure {};
 const nlohmann::json &member(const nlohmann::json &obj, const char *key);
 std::string text(const nlohmann::json &value);
 std::string text(const nlohmann::json &obj, const char *key);
+bool flag(const nlohmann::json &obj, const char *key);
+const nlohmann::json &object(const nlohmann::json &obj, const char *key);
 // A whole number that fits a signed 64-bit integer.
 std::int64_t integer(const nlohmann::json &obj, const char *key);
 const nlohmann::json &array(const nlohmann::json &obj, const char *key);
