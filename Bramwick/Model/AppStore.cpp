@@ -180,6 +180,7 @@ void AppStore::reload() {
 
 std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
     const QString caseFolder = absoluteFolder(caseFolderIn);
+    removeStaleTemporaries(caseFolder);
     auto caseFile = readCaseFile(caseFolder);
     if (!caseFile) return std::nullopt;
     CaseItem item;
@@ -190,6 +191,7 @@ std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
         MemberItem member;
         member.folder = childPath(caseFolder, QString::fromStdString(record.folderName));
         member.role = record.role;
+        removeStaleTemporaries(member.folder);
         std::optional<ClientProfile> profile;
         if (auto text = readWholeFile(childPath(member.folder, QString::fromLatin1(profileName))))
             profile = decodeProfile(*text);

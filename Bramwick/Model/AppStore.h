@@ -104,7 +104,8 @@ public:
     // ---- loading ----
     // Re-reads every case of the archive; (re)starts the watcher.
     void reload();
-    // Reads one case folder; none when it holds no readable case.json.
+    // Reads one case folder; none when it holds no readable case.json. Removes the temporaries that
+    // writers which died left in the case and member folders (see removeStaleTemporaries).
     static std::optional<CaseItem> loadCase(const QString &caseFolder);
 
     // ---- creating and deleting ----

@@ -1,10 +1,33 @@
 #pragma once
-// The one way archive files are written: the bytes go to a temporary file in the same folder,
-// which is flushed to disk and then renamed over the target. A reader sees the old file or the new
-// one, never a part; a failure leaves the old file whole.
+// The one way archive files are written: the bytes go to a hidden temporary file in the same
+// folder (".<name>.bwtmp-<12 hex digits>"), which is flushed to disk and then renamed over the
+// target. A reader sees the old file or the new one, never a part; a failure leaves the old file
+// whole and removes the temporary.
+//
+// A writer that dies between creating its temporary and the rename (a crash, kill -9, power loss)
+// leaves the temporary behind: removeStaleTemporaries, run when a folder is loaded, removes those.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <string_view>
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 bool writeFileAtomically(const QString &path, std::string_view bytes);
+
+// How long a temporary may live before it counts as left behind: far longer than any running
+// writer holds one (a record file is written and synced in milliseconds).
+inline constexpr std::chrono::seconds staleTemporaryAge{300};
+
+// True for the names of temporaries this writer and the form engine's make, and for those of the
+// writer of earlier versions (QSaveFile: "<record>.json.XXXXXX" for the archive's own record files).
+bool isAtomicWriteTemporary(const QString &fileName);
+
+// Removes from `folder` (not its subfolders) the temporaries named as above whose last change is
+// at least `staleAfter` old. Gives how many were removed; nothing else is ever touched.
+int removeStaleTemporaries(const QString &folder, std::chrono::seconds staleAfter = staleTemporaryAge);
+
+// The steps of one write, for tests that stop a writer at each of them.
+enum class AtomicWriteStep { created, halfWritten, written, synced, renamed };
+using AtomicWriteObserver = void (*)(AtomicWriteStep);
+// Called at every step of every write from now on (nullptr: none). Tests only.
+void setAtomicWriteObserver(AtomicWriteObserver observer);
