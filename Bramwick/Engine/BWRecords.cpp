@@ -122,6 +122,7 @@ void from_json(const json &j, BWFieldOption &v) {
 void to_json(json &j, const BWFieldSpec &v) {
     j = json{{"group", v.group}, {"label", v.label}, {"path", v.path}, {"required", v.required}, {"type", v.type}};
     if (v.options) j["options"] = *v.options;
+    if (!v.som.empty()) j["som"] = v.som;
 }
 void from_json(const json &j, BWFieldSpec &v) {
     requireObject(j, "field spec");
@@ -135,6 +136,8 @@ void from_json(const json &j, BWFieldSpec &v) {
     v.path = text(j, "path");
     v.required = boolean(j, "required");
     v.type = text(j, "type");
+    auto som = j.find("som");
+    v.som = som != j.end() && som->is_string() ? som->get<std::string>() : std::string();
 }
 
 void to_json(json &j, const BWWorkLocationLOV::Item &v) { j = json{{"code", v.code}, {"label", v.label}}; }

@@ -57,6 +57,7 @@ struct BWFieldSpec {
     std::string group;
     bool required = false;
     std::optional<std::vector<BWFieldOption>> options;  // absent: the field has no list of choices
+    std::string som;  // the form object's own path (how earlier versions named the question); may be empty
 
     const std::string &id() const { return path; }
     bool operator==(const BWFieldSpec &) const = default;

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
+#include "Forms/SchemaCache.h"
 #include "Model/AtomicWrite.h"
 
 QString formValuesPath(const QString &memberFolder, const std::string &formId) {
@@ -21,6 +24,27 @@ FormValues loadFormValues(const QString &memberFolder, const std::string &formId
         // One value that is not a string makes the whole file undecodable.
         if (!value.is_string()) return {};
         values.emplace(path, value.get<std::string>());
+    }
+    return migrateFormValues(std::move(values), SchemaCache::lookup(formId));
+}
+
+FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &schema) {
+    std::set<std::string> questions;
+    std::map<std::string, std::vector<const std::string *>> byFormerName;
+    for (const BWFieldSpec &spec : schema) {
+        questions.insert(spec.path);
+        if (spec.som.empty()) continue;
+        static const std::regex index("\\[[0-9]+\\]");
+        byFormerName[std::regex_replace(spec.som, index, "")].push_back(&spec.path);
+    }
+    for (auto it = values.begin(); it != values.end();) {
+        auto former = questions.count(it->first) ? byFormerName.end() : byFormerName.find(it->first);
+        if (former == byFormerName.end() || former->second.size() != 1 || values.count(*former->second.front())) {
+            ++it;
+            continue;
+        }
+        values.emplace(*former->second.front(), std::move(it->second));
+        it = values.erase(it);
     }
     return values;
 }

@@ -4,12 +4,20 @@
 #include <QString>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "Engine/BWRecords.h"
 
 using FormValues = std::map<std::string, std::string>;
 
 QString formValuesPath(const QString &memberFolder, const std::string &formId);
-// An absent or undecodable file gives an empty map.
+// An absent or undecodable file gives an empty map. Keys written by earlier versions (the form
+// object's path instead of the data path) are carried to the question's path, see migrateFormValues.
 FormValues loadFormValues(const QString &memberFolder, const std::string &formId);
+// Moves each value stored under a path that is no question of the schema to the one question
+// whose former name (its form object path without indexes) is that path, unless the question
+// already has a value. A path that names no question, or several, keeps its value as it is.
+FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &schema);
 // Replaces the file with the values; a failed write is ignored.
 void saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values);
 // Sets every given entry whose value is not empty (replacing a stored one) and writes the file

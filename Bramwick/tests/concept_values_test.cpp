@@ -196,6 +196,29 @@ TEST(FormValuesFile, MergeTakesNonEmptyValuesAndBadFilesReadEmpty) {
     EXPECT_EQ(mergeFormValues("IMM5257", QStringLiteral("/nonexistent/member"), {{"a", "b"}}), 1);
 }
 
+// Values files of earlier versions named questions by their form object path; a load carries each
+// value to the question's data path when exactly one question had that name.
+TEST(FormValuesFile, EarlierPathsMoveToTheirQuestionWhenUnambiguous) {
+    QTemporaryDir dir;
+    const std::string bg = "form1.Page3.BackgroundInfo.";
+    saveFormValues(dir.path(), "IMM5257",
+                   {{"form1.Page3.Consent1.Signature.Consent0.Choice", "Y"},
+                    {"form1.Page1.PersonalDetails.Fragment1.PreviousCOR.Row2.Country", "202"},
+                    {bg + "Choice", "N"},  // two questions had this name: kept as it is
+                    {"form1.Page9.Nothing", "x"},
+                    {"form1.Page1.PersonalDetails.UCIClientID", "1234"}});
+    EXPECT_EQ(loadFormValues(dir.path(), "IMM5257"),
+              (FormValues{{"form1.Page3.Signature.Consent0.Choice", "Y"},
+                          {"form1.Page1.PersonalDetails.PreviousCOR.Row2.Country", "202"},
+                          {bg + "Choice", "N"},
+                          {"form1.Page9.Nothing", "x"},
+                          {"form1.Page1.PersonalDetails.UCIClientID", "1234"}}));
+    // A value already stored at the new path wins; the old one stays where it was.
+    const FormValues both = {{"form1.Page3.Consent1.Signature.Consent0.Choice", "N"},
+                             {"form1.Page3.Signature.Consent0.Choice", "Y"}};
+    EXPECT_EQ(migrateFormValues(both, SchemaCache::lookup("IMM5257")), both);
+}
+
 TEST(LabelTranslationTable, NinetyNineEntriesCoveringEveryLabelOfTheTable) {
     EXPECT_EQ(labelTranslationCount(), 99);
     struct Case {

@@ -54,9 +54,8 @@ TEST(FormMappings, EveryMappedPathIsAFieldOfTheBlankFormAndEveryKeyIsFed) {
             EXPECT_TRUE(isConceptKey(key)) << form.id << " " << key;
             EXPECT_NE(key, "const.yes");
             EXPECT_TRUE(keysSeen.insert(key).second) << form.id << ": two fields feed " << key;
-            // A path with an instance index names a repeated field of the schema.
-            const auto bracket = path.find('[');
-            EXPECT_TRUE(schema.count(path.substr(0, bracket))) << form.id << " " << path;
+            // Every mapped path is a question of the form, instance index and all.
+            EXPECT_TRUE(schema.count(path)) << form.id << " " << path;
         }
         std::set<std::string> expected = kCommonUnmapped;
         if (form.id == "IMM5257") {

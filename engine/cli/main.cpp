@@ -19,6 +19,7 @@ const char *const kUsage =
     "       bwengine fill IN OUT DATA      (DATA: a file with the data JSON, or - for standard input)\n"
     "       bwengine work-location-lov PDF\n"
     "       bwengine validate PDF\n"
+    "       bwengine info PDF\n"
     "       bwengine pdf-lines PDF\n";
 
 int usage() {
@@ -61,7 +62,7 @@ int main(int argc, char **argv) {
     };
     static const Command one_path[] = {
         {"dump", bw_dump},           {"schema", bw_schema},       {"work-location-lov", bw_work_location_lov},
-        {"validate", bw_validate},   {"pdf-lines", bw_pdf_lines},
+        {"validate", bw_validate},   {"pdf-lines", bw_pdf_lines}, {"info", bw_form_info},
     };
     for (const auto &c : one_path)
         if (command == c.name) {

@@ -20,12 +20,20 @@ extern "C" {
 
 /* {"fields":[{"path":P,"value":V},...]} */
 BW_API char *bw_dump(const char *pdf_path);
-/* {"fields":[{"group":G,"label":L,"options":[...],"path":P,"required":R,"type":T},...]} */
+/* {"fields":[{"group":G,"label":L,"options":[...],"path":P,"required":R,"som":S,"type":T},...]}
+ * P names the data element the question fills, as bw_dump names it, and is what bw_fill takes;
+ * S names the form object as the form's scripts do. */
 BW_API char *bw_schema(const char *pdf_path);
 /* {"count":N,"ok":true}; data_json is {"fields":{path:value,...}} */
 BW_API char *bw_fill(const char *input_pdf, const char *output_pdf, const char *data_json);
 /* {"format_err":[{"label":L,"path":P},...],"full":F,"missing":[...],"report":TEXT} */
 BW_API char *bw_validate(const char *pdf_path);
+/* {"certification":{"intact":B,"present":true,"signedAt":ISO,"signer":CN,"trust":T} or {"present":false},
+ *  "edition":"02-2018"|null,"form":"IMM5257"|null,"title":S (when the form states one),
+ *  "updates":N,"usageRights":B}
+ * intact: the signed byte ranges digest to the signature's message digest and the signature
+ * verifies with the certificate it carries; the certificate is not checked against a trust store. */
+BW_API char *bw_form_info(const char *pdf_path);
 /* {"lines":[S,...]} */
 BW_API char *bw_pdf_lines(const char *pdf_path);
 /* {"cities":{PROVINCE:[{"code":C,"label":L},...]},"provinces":[{"code":C,"label":L},...]} */

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "acrobat/schema.h"
 #include "lib/dump.h"
 #include "lib/error.h"
 #include "lib/fill_writer.h"
@@ -715,4 +716,40 @@ TEST(FillWrite, OutputMayReplaceTheInput) {
     EXPECT_TRUE(qpdf_check(path));
     EXPECT_EQ(Datasets(path).text("form1/Page1/PersonalDetails/Name/FamilyName"), "Li");
     EXPECT_THAT(folder_entries(dir.path), ElementsAre("form.pdf"));
+}
+
+// Every question of both real forms can be filled at its schema path, and the dump reads the value
+// back at that same path.
+TEST(FillReal, EverySchemaPathFillsAndReadsBackAtThatPath) {
+    for (const char *name : {"imm5257e.pdf", "imm1295e.pdf"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string out = (dir.path / "filled.pdf").string();
+        const auto specs = bw::schema(form_path(name));
+        ASSERT_GT(specs.size(), 150u);
+        json fields = json::object();
+        std::map<std::string, std::vector<std::string>> accepted;  // path -> what the dump may show
+        for (const auto &s : specs) {
+            const std::string last = s.path.substr(s.path.rfind('.') + 1);
+            std::string value;
+            if (s.options && !s.options->empty()) {
+                value = s.options->front().value;
+                accepted[s.path] = {value, s.options->front().label};
+            } else {
+                const bool digits = s.type == "date" || s.type == "number" || last == "Year" || last == "Month" ||
+                                    last == "Day" || last == "UCI";
+                value = s.type == "yesno" ? "Y" : s.type == "checkbox" ? "1" : digits ? "12" : "Abc";
+                accepted[s.path] = {value};
+            }
+            fields[s.path] = value;
+        }
+        bw::fill_data(form_path(name), out, json{{"fields", fields}});
+        std::map<std::string, std::string> dumped;
+        for (auto &[path, value] : bw::dump(out)) dumped.emplace(path, value);
+        for (const auto &[path, values] : accepted) {
+            auto it = dumped.find(path);
+            ASSERT_NE(it, dumped.end()) << path << " is not in the dump";
+            EXPECT_THAT(values, testing::Contains(it->second)) << path;
+        }
+    }
 }

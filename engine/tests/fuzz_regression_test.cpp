@@ -43,6 +43,7 @@ std::string onePath(char *(*fn)(const char *), const std::string &input) { retur
 const Harness kHarnesses[] = {
     {"dump_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_dump, in); }},
     {"schema_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_schema, in); }},
+    {"form_info_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_form_info, in); }},
     {"validate_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_validate, in); }},
     {"pdf_lines_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_pdf_lines, in); }},
     {"work_location_lov_fuzz",

@@ -65,8 +65,8 @@ TEST(TemplateWalk, RootSubformNameDecidesThePathPrefix) {
     } cases[] = {
         {"<subform name='form1'>", {"Page1", "Page1.Sec", "Page1.Sec.A"}, "form1.Page1.Sec.A", "Sec"},
         {"<subform>", {"Page1", "Page1.Sec", "Page1.Sec.A"}, "form1.Page1.Sec.A", "Sec"},
-        {"<subform name='main'>", {"main", "main.Page1", "main.Page1.Sec", "main.Page1.Sec.A"},
-         "form1.main.Page1.Sec.A", "Page1"},
+        // The data's top element carries the root subform's name.
+        {"<subform name='main'>", {"Page1", "Page1.Sec", "Page1.Sec.A"}, "main.Page1.Sec.A", "Sec"},
     };
     for (const auto &c : cases) {
         std::string xml = std::string("<template xmlns='http://www.xfa.org/schema/xfa-template/2.8/'>") +
@@ -80,6 +80,29 @@ TEST(TemplateWalk, RootSubformNameDecidesThePathPrefix) {
         EXPECT_EQ(specs[0].path, c.spec_path);
         EXPECT_EQ(specs[0].group, c.group);
     }
+}
+
+TEST(TemplateWalk, QuestionsAreNamedByTheDataTheyFill) {
+    // Bound to nothing: the subform adds no data level, the field and the group have no data.
+    const std::string none = "<bind match='none'/>";
+    auto specs = specs_of("<template><subform name='form1'><subform name='Page1'>"
+                          "<subform name='Fragment'>" + none + "<subform name='Row'>" + field("Country") + "</subform></subform>"
+                          "<subform name='Info'><exclGroup name='Choice'>" + field("Yes") + field("No") + "</exclGroup>"
+                          "<subform>" + field("Note") + "</subform><exclGroup name='Choice'>" + field("Yes") + "</exclGroup>"
+                          "<field name='Note'/></subform>"
+                          "<field name='Flag'>" + none + "</field>"
+                          "<field name='Code'><ui><barcode/></ui></field>"
+                          "<field name='Copy' access='readOnly'/><field name='Locked' access='protected'/>"
+                          "<field name='Shown' access='nonInteractive'/><field name='Open' access='open'/>"
+                          "</subform></subform></template>");
+    std::vector<std::string> paths;
+    for (const auto &s : specs) paths.push_back(s.path);
+    EXPECT_THAT(paths, ElementsAre("form1.Page1.Row.Country", "form1.Page1.Info.Choice[0]", "form1.Page1.Info.Note[0]",
+                                   "form1.Page1.Info.Choice[1]", "form1.Page1.Info.Note[1]", "form1.Page1.Open"));
+    // The form's scripts still see every object, with "[k]" from the second same-name sibling on.
+    Parsed t("<template><subform name='form1'><subform name='Info'><exclGroup name='Choice'/>"
+             "<exclGroup name='Choice'/></subform></subform></template>");
+    EXPECT_THAT(paths_of(collectTemplateNodes(t.root())), ElementsAre("Info", "Info.Choice", "Info.Choice[1]"));
 }
 
 TEST(TemplateWalk, UnnamedAndForeignElementsAreTransparent) {
@@ -438,12 +461,14 @@ std::map<std::string, int> type_counts(const std::vector<FieldSpec> &specs) {
 
 TEST(SchemaOfRealForms, Imm5257) {
     auto specs = schema(bwtest::form_path("imm5257e.pdf"));
-    EXPECT_EQ(specs.size(), 186u);
+    EXPECT_EQ(specs.size(), 174u);
     EXPECT_EQ(type_counts(specs), (std::map<std::string, int>{
-                                      {"checkbox", 6}, {"date", 19}, {"dropdown", 35}, {"text", 107}, {"yesno", 19}}));
+                                      {"checkbox", 6}, {"date", 19}, {"dropdown", 35}, {"text", 95}, {"yesno", 19}}));
     for (const auto &s : specs) {
         EXPECT_EQ(s.path.rfind("form1.", 0), 0u) << s.path;
-        EXPECT_EQ(s.path.find('['), std::string::npos) << s.path;
+        // Only the two same-name yes/no questions of the background part carry an index.
+        if (s.path.find('[') != std::string::npos)
+            EXPECT_THAT(s.path, testing::MatchesRegex("form1\\.Page3\\.BackgroundInfo\\.Choice\\[[01]\\]"));
         EXPECT_FALSE(s.label.empty()) << s.path;
         EXPECT_EQ(s.options.has_value(), s.type == "dropdown") << s.path;  // every drop-down has its list
     }
@@ -492,18 +517,29 @@ TEST(SchemaOfRealForms, Imm5257) {
     ASSERT_NE(country, nullptr);
     EXPECT_EQ(pairs(*country->options)[0], P("252", "Afghanistan"));
 
-    // Left out: buttons, invisible helpers and the option buttons of yes/no questions.
+    // Named by the data they fill: subforms bound to nothing add no level, same-name siblings are
+    // told apart by their index.
+    for (const char *present : {"form1.Page1.PersonalDetails.PreviousCOR.Row2.Country",
+                                "form1.Page3.Signature.Consent0.Choice", "form1.Page3.BackgroundInfo.Choice[0]",
+                                "form1.Page3.BackgroundInfo.Choice[1]"})
+        EXPECT_NE(find_spec(specs, present), nullptr) << present;
+    // Left out: buttons, invisible helpers, the option buttons of yes/no questions, barcodes, what
+    // the form computes itself (read-only) and template paths the data does not have.
     for (const char *absent : {"form1.Page1.ButtonsHeader.ValidateButton", "form1.Page1.ButtonsHeader.Age",
                                "form1.Page1.PersonalDetails.PCRIndicator.Yes",
-                               "form1.Page1.PersonalDetails.CORDates.FromYr"})
+                               "form1.Page1.PersonalDetails.CORDates.FromYr",
+                               "form1.Page1.PersonalDetails.Fragment1.PreviousCOR.Row2.Country",
+                               "form1.Page3.Consent1.Signature.Consent0.Choice", "form1.Page3.BackgroundInfo.Choice",
+                               "form1.Barcodes.PaperFormsBarcode1", "form1.ApplicationValidatedFlag"})
         EXPECT_EQ(find_spec(specs, absent), nullptr) << absent;
+    for (const auto &s : specs) EXPECT_EQ(s.path.find("Barcode"), std::string::npos) << s.path;
 }
 
 TEST(SchemaOfRealForms, Imm1295) {
     auto specs = schema(bwtest::form_path("imm1295e.pdf"));
-    EXPECT_EQ(specs.size(), 192u);
+    EXPECT_EQ(specs.size(), 181u);
     EXPECT_EQ(type_counts(specs), (std::map<std::string, int>{
-                                      {"checkbox", 10}, {"date", 19}, {"dropdown", 36}, {"text", 106}, {"yesno", 21}}));
+                                      {"checkbox", 10}, {"date", 19}, {"dropdown", 36}, {"text", 95}, {"yesno", 21}}));
     const FieldSpec *permit =
         find_spec(specs, "form1.Page3.DetailsOfIntendedWork.DetailsOfWork.TypeofWork.WorkPermitType");
     ASSERT_NE(permit, nullptr);

@@ -16,6 +16,7 @@
 
 #include "acrobat/script_host.h"
 #include "acrobat/validate.h"
+#include "acrobat/schema.h"
 #include "lib/error.h"
 #include "lib/fill.h"
 #include "lib/loaded_form.h"
@@ -37,8 +38,8 @@ bool contains(const std::vector<std::string> &v, const std::string &s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-// Sets values in a datasets packet by data path (dotted names under the data element, no
-// instance indexes); the elements must exist.
+// Sets values in a datasets packet by data path (dotted names under the data element, "[k]" for
+// the k-th of same-name siblings); the elements must exist.
 std::string withValues(const std::string &datasets,
                        const std::vector<std::pair<std::string, std::string>> &values) {
     pugi::xml_document doc;
@@ -49,7 +50,14 @@ std::string withValues(const std::string &datasets,
         std::stringstream ss(path);
         std::string piece;
         while (std::getline(ss, piece, '.')) {
-            n = bw::xml::first_child(n, piece);
+            const auto bracket = piece.find('[');
+            int k = bracket == std::string::npos ? 0 : std::stoi(piece.substr(bracket + 1));
+            const std::string name = piece.substr(0, bracket);
+            n = bw::xml::first_child(n, name);
+            while (n && k > 0) {
+                n = n.next_sibling();
+                if (n && bw::xml::local_name(n) == name) --k;
+            }
             if (!n) throw std::runtime_error("no data element for " + path);
         }
         while (n.first_child()) n.remove_child(n.first_child());
@@ -220,6 +228,26 @@ TEST_F(FilledImm5257, FilledThroughTheFillLeaveTheMissingList) {
     for (const auto &[path, value] : personal()) EXPECT_FALSE(contains(r.missing, path)) << path;
     EXPECT_THAT(r.format_err, IsEmpty());
     EXPECT_TRUE(contains(r.missing, "form1.Page3.DetailsOfVisit.PurposeRow1.PurposeOfVisit.PurposeOfVisit"));
+}
+
+// Every problem the check reports names a question of the schema, blank or filled; the consent
+// answered at its schema path is no longer missing.
+TEST_F(FilledImm5257, ProblemsNameQuestionsOfTheSchema) {
+    std::set<std::string> questions;
+    for (const auto &s : bw::schema(formPath("imm5257e.pdf"))) questions.insert(s.path);
+    const std::string consent = "form1.Page3.Signature.Consent0.Choice";
+    ASSERT_TRUE(questions.count(consent));
+    auto values = personal();
+    values.emplace_back("form1.Page3.BackgroundInfo.Choice[1]", "Y");
+    for (const auto &filled : {std::vector<std::pair<std::string, std::string>>{}, values}) {
+        bw::ValidationResult r = run(filled);
+        EXPECT_FALSE(r.missing.empty());
+        for (const auto &p : r.missing) EXPECT_TRUE(questions.count(p)) << p;
+        for (const auto &p : r.format_err) EXPECT_TRUE(questions.count(p)) << p;
+    }
+    EXPECT_TRUE(contains(run(values).missing, consent));
+    values.emplace_back(consent, "Y");
+    EXPECT_FALSE(contains(run(values).missing, consent));
 }
 
 TEST_F(FilledImm5257, AnImpossibleChoiceIsReportedMissing) {
@@ -415,10 +443,11 @@ TEST(ValidateRun, PdfWithoutTemplateOrFile) {
 
 TEST(ScriptHost, DomScriptEscapesValuesAndAliasesTopLevelNodes) {
     std::vector<bw::TemplateNode> nodes = {{"Page1", "subform", "disabled", "visible", "", ""},
-                                           {"Page1.F", "field", "error", "visible", "textEdit", "F"},
+                                           {"Page1.F", "field", "error", "visible", "textEdit", "F", "readOnly", "form1.F"},
                                            {"Page1", "subform", "disabled", "visible", "", ""}};
     std::string dom = bw::buildDomScript(nodes, {"", "a\"b\\c\td\ne\rf", ""});
-    EXPECT_THAT(dom, HasSubstr("__mk(\"Page1.F\",\"a\\\"b\\\\c\\td\\nef\",\"error\",\"visible\",\"\",\"field\",\"textEdit\");\n"));
+    EXPECT_THAT(dom, HasSubstr("__mk(\"Page1.F\",\"a\\\"b\\\\c\\td\\nef\",\"error\",\"visible\",\"readOnly\",\"field\","
+                               "\"textEdit\",\"form1.F\");\n"));
     EXPECT_THAT(dom, StartsWith("(function(){\n"));
     size_t first = dom.find("var Page1=");
     EXPECT_NE(first, std::string::npos);

@@ -1,7 +1,6 @@
 #include "acrobat/schema.h"
 
 #include <string_view>
-#include <unordered_set>
 
 #include "lib/error.h"
 #include "lib/loaded_form.h"
@@ -28,13 +27,6 @@ std::string group_of(std::string_view path) {
     return humanizeName(std::string(rest.substr(0, rest.find('.'))));
 }
 
-// True when the field lies inside one of the exclusion groups (its option buttons).
-bool inside_group(const std::string &path, const std::unordered_set<std::string_view> &groups) {
-    for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', dot + 1))
-        if (groups.count(std::string_view(path).substr(0, dot))) return true;
-    return false;
-}
-
 }  // namespace
 
 std::vector<FieldSpec> schema(const std::string &pdf_path) {
@@ -57,22 +49,20 @@ std::vector<FieldSpec> schemaOfTemplate(const pugi::xml_node &template_root,
     std::vector<TemplateNode> nodes = collectTemplateNodes(template_root);
     ChoiceOptions choices = collectChoiceOptions(template_root, datasets_root);
 
-    std::unordered_set<std::string_view> groups;
-    for (const TemplateNode &n : nodes)
-        if (n.className == "exclGroup") groups.insert(n.path);
-
     std::vector<FieldSpec> specs;
     for (const TemplateNode &n : nodes) {
-        bool is_field = n.className == "field";
-        if (!is_field && n.className != "exclGroup") continue;
-        if (n.presence != "visible" || n.uiKind == "button") continue;
-        if (is_field && inside_group(n.path, groups)) continue;
+        // A question is a value a person gives: a field or exclusion group with data of its own
+        // (the buttons of a group have none), shown, open for input and not a barcode.
+        if (n.className == "subform" || n.dataPath.empty()) continue;
+        if (n.presence != "visible" || n.uiKind == "button" || n.uiKind == "barcode") continue;
+        if (n.access == "readOnly" || n.access == "protected" || n.access == "nonInteractive") continue;
         FieldSpec spec;
-        spec.path = "form1." + n.path;
+        spec.path = n.dataPath;
+        spec.som = "form1." + n.path;
         spec.label = n.label;
         spec.type = type_of(n);
         spec.required = n.mandatory == "error";
-        spec.group = group_of(n.path);
+        spec.group = group_of(std::string_view(n.dataPath).substr(n.dataPath.find('.') + 1));
         if (spec.type == "dropdown") {
             std::string_view last = n.path;
             if (auto dot = last.rfind('.'); dot != std::string_view::npos) last.remove_prefix(dot + 1);

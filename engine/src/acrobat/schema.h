@@ -9,7 +9,10 @@
 namespace bw {
 
 struct FieldSpec {
-    std::string path, label, type, group;
+    // path: the data element the question fills, as the dump names it; som: the form object as
+    // the form's scripts name it ("form1." then every named subform, "[k]" from the second
+    // same-name sibling on), which is how earlier versions named the question.
+    std::string path, som, label, type, group;
     bool required = false;
     std::optional<std::vector<FieldOption>> options;
 };

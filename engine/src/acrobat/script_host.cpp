@@ -51,14 +51,21 @@ function __addmethods(o) {
 function __base(path, name) {
   return { somExpression: path, name: name, ui: {}, value: { oneOfChild: null }, h: 0, w: 0, parent: null };
 }
-function __mk(path, val, mand, pres, acc, cls, ui) {
+function __key(p) {
+  // The registry's key of a path: no root, "[0]" and "[*]" left out, "[k]" kept.
+  p = __text(p).replace(/^xfa(\[0\])?\.form(\[0\])?\./, '').replace(/\[(0|\*)\]/g, '');
+  return p;
+}
+function __mk(path, val, mand, pres, acc, cls, ui, dp) {
   var i = path.lastIndexOf('.');
-  var o = __base(path, path.substring(i + 1));
+  var o = __base(path, path.substring(i + 1).replace(/\[\d+\]$/, ''));
+  o.__dp = dp === '' ? 'form1.' + path : dp;
+  o.index = /\[(\d+)\]$/.test(path) ? parseInt(/\[(\d+)\]$/.exec(path)[1], 10) : 0;
   o.rawValue = val === '' ? null : val;
   o.__init = val;
   o.mandatory = mand;
   o.presence = pres;
-  o.access = acc;
+  o.access = acc === '' ? 'open' : acc;
   o.className = cls;
   o.ui = { oneOfChild: { className: ui } };
   o.validate = { nullTest: mand };
@@ -72,6 +79,7 @@ function __mk(path, val, mand, pres, acc, cls, ui) {
       // A child is reachable as a property of its parent unless that would hide one of the
       // parent's own properties; the first child of a name wins, as in the viewer.
       if (!(o.name in p)) p[o.name] = o;
+      if (o.index > 0 && !((o.name + '[' + o.index + ']') in p)) p[o.name + '[' + o.index + ']'] = o;
     }
   }
   if (!Object.prototype.hasOwnProperty.call(__reg, path)) __order.push(path);
@@ -95,7 +103,8 @@ function __dummy(p) {
 }
 function __resolve(p) {
   if (p === null || p === undefined) return __dummy('null');
-  p = __text(p).replace(/\[\d+\]/g, '');
+  p = __key(p);
+  if (p.indexOf('form1.') === 0) p = p.substring(6);
   if (Object.prototype.hasOwnProperty.call(__reg, p)) return __reg[p];
   var s = '.' + p;
   for (var i = 0; i < __order.length; i++) {
@@ -149,7 +158,8 @@ try { color.markIncorrect = function (o) {
   if (o && o.somExpression) {
     var t = o;
     if (o.parent && o.parent.className === 'exclGroup' && o.parent.somExpression) t = o.parent;
-    if (__formatErr.indexOf(t.somExpression) < 0) __formatErr.push(t.somExpression);
+    var p = t.__dp || ('form1.' + t.somExpression);
+    if (__formatErr.indexOf(p) < 0) __formatErr.push(p);
   }
 }; } catch (e) {}
 try { util.getCaption = function () { return ''; }; } catch (e) {}
@@ -388,8 +398,9 @@ std::string buildDomScript(const std::vector<TemplateNode> &nodes,
         const TemplateNode &n = nodes[i];
         const std::string &value = i < initial_values.size() ? initial_values[i] : std::string();
         out += "__mk(\"" + jsEscape(n.path) + "\",\"" + jsEscape(value) + "\",\"" +
-               jsEscape(n.mandatory) + "\",\"" + jsEscape(n.presence) + "\",\"\",\"" +
-               jsEscape(n.className) + "\",\"" + jsEscape(n.uiKind) + "\");\n";
+               jsEscape(n.mandatory) + "\",\"" + jsEscape(n.presence) + "\",\"" + jsEscape(n.access) +
+               "\",\"" + jsEscape(n.className) + "\",\"" + jsEscape(n.uiKind) + "\",\"" +
+               jsEscape(n.dataPath) + "\");\n";
         if (n.path.find('.') == std::string::npos) top.insert(n.path);
     }
     out += "})();\n";

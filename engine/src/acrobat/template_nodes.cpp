@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "lib/xml_helpers.h"
@@ -63,6 +64,8 @@ std::string mandatory_of(const pugi::xml_node &element) {
 // Where the walk stands: the path prefix and the group caption handed to an element's children.
 struct Scope {
     std::string prefix, group;
+    std::string data_prefix;  // the data path of the data group the children bind into
+    bool has_data = false;    // false outside the form's root and below a value
 };
 
 // Visits every element below root depth first in document order without recursion (templates
@@ -89,7 +92,8 @@ void walk(const pugi::xml_node &root, Visit visit) {
         if (node.type() != pugi::node_element) continue;
         Scope inner = visit(node, top.scope);  // `top` may dangle after the push below
         if (pugi::xml_node first = node.first_child()) {
-            xml::count_walk_bytes(scope_bytes, inner.prefix.size() + inner.group.size(), "template");
+            xml::count_walk_bytes(scope_bytes, inner.prefix.size() + inner.group.size() + inner.data_prefix.size(),
+                                  "template");
             stack.push_back({first, std::move(inner)});
         }
     }
@@ -123,30 +127,154 @@ std::string humanizeName(const std::string &name) {
     return out;
 }
 
+namespace {
+
+bool is_container(std::string_view kind) { return kind == "subform" || kind == "exclGroup" || kind == "field"; }
+
+bool bound_to_nothing(const pugi::xml_node &element) {
+    return std::string_view(xml::first_child(element, "bind").attribute("match").value()) == "none";
+}
+
+// A named subform, exclusion group or field: an object of its own among the form's objects.
+bool is_form_object(const pugi::xml_node &e) { return is_container(local_name(e)) && e.attribute("name"); }
+
+// The children of `parent` one level down among the form's objects (pass has_data: among the data
+// elements), found through the elements that add no level: unnamed subforms, areas, page sets,
+// and (for the data) subforms and groups bound to nothing.
+template <class Counts>
+void level_children(const pugi::xml_node &parent, bool data, Counts &&add) {
+    std::vector<pugi::xml_node> stack;
+    auto push_children = [&](const pugi::xml_node &n) {
+        std::vector<pugi::xml_node> kids;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) kids.push_back(c);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);  // document order
+    };
+    push_children(parent);
+    while (!stack.empty()) {
+        pugi::xml_node c = stack.back();
+        stack.pop_back();
+        std::string_view kind = local_name(c);
+        if (is_form_object(c)) {
+            if (!data) {
+                add(c);
+                continue;
+            }
+            if (!bound_to_nothing(c)) {
+                add(c);
+                continue;
+            }
+            if (kind == "field") continue;  // a field bound to nothing has no data
+        } else if (kind == "field" || kind == "draw" || kind == "script" || kind == "proto") {
+            continue;
+        }
+        push_children(c);
+    }
+}
+
+// The "[k]" of every element among its same-name siblings: the form's objects index from 1 on
+// (instance 0 is written without), the data elements on every name that repeats.
+struct Indexes {
+    std::unordered_map<const void *, std::string> form, data;
+};
+
+void index_level(const pugi::xml_node &parent, bool data, std::unordered_map<const void *, std::string> &out) {
+    std::vector<pugi::xml_node> kids;
+    std::unordered_map<std::string_view, int> count;
+    level_children(parent, data, [&](const pugi::xml_node &c) {
+        kids.push_back(c);
+        ++count[c.attribute("name").value()];
+    });
+    std::unordered_map<std::string_view, int> seen;
+    for (const pugi::xml_node &c : kids) {
+        std::string_view name = c.attribute("name").value();
+        int k = seen[name]++;
+        if (data ? count[name] > 1 : k > 0) out[c.internal_object()] = "[" + std::to_string(k) + "]";
+    }
+}
+
+Indexes collect_indexes(const pugi::xml_node &template_root) {
+    Indexes ix;
+    // Every element that can have form children or data children is one level's parent.
+    pugi::xml_node n = template_root;
+    std::vector<pugi::xml_node> stack{template_root};
+    while (!stack.empty()) {
+        n = stack.back();
+        stack.pop_back();
+        std::string_view kind = local_name(n);
+        if (n == template_root || (is_form_object(n) && kind != "field")) {
+            index_level(n, false, ix.form);
+            if (n == template_root || (kind == "subform" && !bound_to_nothing(n))) index_level(n, true, ix.data);
+        }
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) stack.push_back(c);
+    }
+    return ix;
+}
+
+std::string indexed(const std::unordered_map<const void *, std::string> &ix, const pugi::xml_node &e) {
+    auto it = ix.find(e.internal_object());
+    return it == ix.end() ? std::string() : it->second;
+}
+
+std::string joined(const std::string &prefix, const std::string &segment) {
+    return prefix.empty() ? segment : prefix + "." + segment;
+}
+
+}  // namespace
+
 std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_root) {
+    // The root element is the template itself; its first subform is the form's root ("form1").
+    const pugi::xml_node form_root = [&] {
+        for (pugi::xml_node c = template_root.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && local_name(c) == "subform") return c;
+        return pugi::xml_node();
+    }();
+    const Indexes ix = form_root ? collect_indexes(form_root) : Indexes{};
+    const std::string root_name = form_root && *form_root.attribute("name").value() ? form_root.attribute("name").value() : "form1";
+
     std::vector<TemplateNode> nodes;
     size_t node_bytes = 0;  // paths and labels kept: a long group caption repeats in every label
     walk(template_root, [&](const pugi::xml_node &element, const Scope &scope) -> Scope {
         std::string_view kind = local_name(element);
         bool is_field = kind == "field";
-        if (kind != "subform" && kind != "exclGroup" && !is_field) return scope;
+        if (!is_container(kind)) return scope;
+        if (element == form_root) {
+            Scope inner;
+            inner.group = captionText(element);
+            inner.data_prefix = root_name;
+            inner.has_data = true;
+            return inner;
+        }
         pugi::xml_attribute name_attr = element.attribute("name");
-        if (!name_attr) return scope;
+        if (!name_attr) return scope;  // an unnamed subform adds no level
         std::string name = name_attr.value();
 
         Scope inner;
-        bool is_root = name == "form1";
-        if (!is_root) inner.prefix = scope.prefix.empty() ? name : scope.prefix + "." + name;
+        inner.prefix = joined(scope.prefix, name + indexed(ix.form, element));
         std::string caption = captionText(element);
         inner.group = (!is_field && !caption.empty()) ? caption : scope.group;
-        if (is_root) return inner;
 
         TemplateNode node;
         node.path = inner.prefix;
+        if (!bound_to_nothing(element)) {
+            if (scope.has_data) node.dataPath = scope.data_prefix + "." + name + indexed(ix.data, element);
+            if (kind == "subform") {
+                inner.data_prefix = node.dataPath;
+                inner.has_data = scope.has_data;
+                node.dataPath.clear();  // a data group holds no value itself
+            }
+            // The buttons of a bound exclusion group have no data of their own.
+        } else if (!is_field) {
+            inner.data_prefix = scope.data_prefix;  // adds no level to the data
+            inner.has_data = scope.has_data;
+        }
         node.className = std::string(kind);
         node.mandatory = kind == "subform" ? "disabled" : mandatory_of(element);
         pugi::xml_attribute presence = element.attribute("presence");
         node.presence = presence ? presence.value() : "visible";
+        pugi::xml_attribute access = element.attribute("access");
+        node.access = access ? access.value() : "open";
         if (is_field) node.uiKind = ui_kind(element);
         if (kind != "subform") {
             if (!is_weak(caption)) {
@@ -156,7 +284,7 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
                 if (!scope.group.empty()) node.label = scope.group + " - " + node.label;
             }
         }
-        xml::count_walk_bytes(node_bytes, node.path.size() + node.label.size(), "template");
+        xml::count_walk_bytes(node_bytes, node.path.size() + node.dataPath.size() + node.label.size(), "template");
         nodes.push_back(std::move(node));
         return inner;
     });

@@ -10,12 +10,21 @@
 namespace bw {
 
 struct TemplateNode {
-    std::string path;       // without the root "form1", no instance indexes
+    // The node's place among the form's objects, as the form's scripts name it: the names of the
+    // named subforms, exclusion groups and fields above it, without the root "form1", with "[k]"
+    // (k > 0) where it is the k-th of same-name siblings ("Page3.BackgroundInfo.Choice[1]").
+    std::string path;
     std::string className;  // "subform", "exclGroup" or "field"
     std::string mandatory;  // "error" or "disabled"
     std::string presence;   // the presence attribute, "visible" when absent
     std::string uiKind;     // fields: the ui element's one-of child ("textEdit" by default)
     std::string label;      // empty for subforms
+    std::string access;     // the access attribute, "open" when absent
+    // The data element the node's value binds to, written as the data dump writes it ("form1."
+    // then element names, "[k]" on every name that repeats among its siblings). Subforms and
+    // exclusion groups bound to nothing (<bind match="none"/>) add no level to the data; a field
+    // or exclusion group bound to nothing, and the buttons of an exclusion group, have none (empty).
+    std::string dataPath;
 };
 
 struct FieldOption {

@@ -43,48 +43,6 @@ bool endsWith(const std::string &s, const std::string &suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The value list prepared for the exact and suffix look-ups of the initial values.
-class ValueIndex {
-public:
-    explicit ValueIndex(const ValueList &values) : values_(values) {
-        pieces_.reserve(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            exact_.emplace(values[i].first, i);  // keeps the first of equal paths
-            std::vector<std::string> p = splitDots(values[i].first);
-            for (auto &x : p) x = cutIndex(x);
-            by_last_[p.back()].push_back(i);
-            pieces_.push_back(std::move(p));
-        }
-    }
-
-    // Part of the node path's initial value that comes from the data.
-    std::string lookup(const std::string &node_path) const {
-        auto it = exact_.find("form1." + node_path);
-        if (it != exact_.end()) return values_[it->second].second;
-        std::vector<std::string> np = splitDots(node_path);
-        for (auto &x : np) x = cutIndex(x);
-        auto candidates = by_last_.find(np.back());
-        if (candidates == by_last_.end()) return {};
-        for (size_t want : {size_t(4), size_t(3)}) {
-            size_t k = std::min(want, np.size());
-            for (size_t idx : candidates->second) {
-                const auto &vp = pieces_[idx];
-                if (vp.size() < k) continue;
-                bool match = true;
-                for (size_t j = 1; j <= k && match; ++j) match = vp[vp.size() - j] == np[np.size() - j];
-                if (match) return values_[idx].second;
-            }
-        }
-        return {};
-    }
-
-private:
-    const ValueList &values_;
-    std::unordered_map<std::string, size_t> exact_;
-    std::unordered_map<std::string, std::vector<size_t>> by_last_;
-    std::vector<std::vector<std::string>> pieces_;
-};
-
 bool isDatePart(const std::string &last) {
     for (const char *s : {"Month", "Day", "MM", "DD", "Yr", "YYYY", "Year"})
         if (endsWith(last, s)) return true;
@@ -93,13 +51,16 @@ bool isDatePart(const std::string &last) {
 
 std::vector<std::string> initialValues(const std::vector<TemplateNode> &nodes, const ValueList &values,
                                        const ChoiceOptions &choices) {
-    ValueIndex index(values);
+    // A node's value is the one of its own data element (the first of equal paths).
+    std::unordered_map<std::string_view, std::string_view> by_path;
+    by_path.reserve(values.size());
+    for (const auto &[path, value] : values) by_path.emplace(path, value);
     std::vector<std::string> out;
     out.reserve(nodes.size());
     for (const TemplateNode &n : nodes) {
         std::string v;
-        if (n.className != "subform" && !n.path.empty()) {
-            v = index.lookup(n.path);
+        if (n.className != "subform" && !n.dataPath.empty()) {
+            if (auto it = by_path.find(n.dataPath); it != by_path.end()) v = std::string(it->second);
             std::string last = n.path.substr(n.path.rfind('.') == std::string::npos ? 0 : n.path.rfind('.') + 1);
             if (!v.empty()) {
                 auto c = choices.find(cutIndex(last));
@@ -163,7 +124,7 @@ const char *const kScan = R"JS((function () {
     var required = o.mandatory === 'error' || (o.className === 'exclGroup' && reqChild[o.somExpression] === true);
     if (!required || o.presence !== 'visible' || o.access === 'readOnly') continue;
     if (!empty(o.rawValue) || !empty(o.__init)) continue;
-    miss.push(k);
+    miss.push(o.__dp || ('form1.' + k));
   }
   var unresolved = [];
   for (var u in __unresolved) unresolved.push(u);
@@ -275,7 +236,7 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
 
     ValidationResult result;
     for (const auto &n : nodes)
-        if (!n.label.empty()) result.labels["form1." + n.path] = n.label;
+        if (!n.label.empty()) result.labels[n.dataPath.empty() ? "form1." + n.path : n.dataPath] = n.label;
 
     std::vector<std::string> init = initialValues(nodes, values, choices);
     std::string dom = buildDomScript(nodes, init);
@@ -289,8 +250,8 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
 
     nlohmann::json obj = nlohmann::json::parse(outcome, nullptr, false);
     if (!obj.is_object()) obj = nlohmann::json::object();
-    result.missing = textsOf(obj, "miss", "form1.");
-    result.format_err = textsOf(obj, "fmt", "form1.");
+    result.missing = textsOf(obj, "miss", "");
+    result.format_err = textsOf(obj, "fmt", "");
     result.incomplete_sections = textsOf(obj, "secerr", "");
     result.unresolved = textsOf(obj, "unresolved", "");
 

@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/dump.h"
 #include "lib/fill.h"
+#include "lib/form_info.h"
 #include "lib/work_location_lov.h"
 #include "pdf_text/pdf_lines.h"
 
@@ -53,6 +54,7 @@ char *bw_schema(const char *pdf_path) {
                                    {"label", std::move(spec.label)},
                                    {"path", std::move(spec.path)},
                                    {"required", spec.required},
+                                   {"som", std::move(spec.som)},
                                    {"type", std::move(spec.type)}});
             if (spec.options) {
                 json options = json::array();
@@ -91,6 +93,28 @@ char *bw_validate(const char *pdf_path) {
                              {"full", result.incomplete_sections.empty()},
                              {"missing", issues_json(result.missing, result.labels)},
                              {"report", std::move(report)}});
+    });
+}
+
+char *bw_form_info(const char *pdf_path) {
+    if (!valid_utf8(pdf_path)) return error_answer("invalid path");
+    return guarded([&] {
+        bw::FormInfo info = bw::form_info(pdf_path);
+        auto optional = [](const std::optional<std::string> &v) { return v ? json(*v) : json(nullptr); };
+        json certification = json::object({{"present", info.certification.present}});
+        if (info.certification.present) {
+            certification["intact"] = info.certification.intact;
+            certification["signer"] = info.certification.signer;
+            certification["signedAt"] = info.certification.signedAt;
+            certification["trust"] = "not checked against a trust store";
+        }
+        json answer = json::object({{"certification", std::move(certification)},
+                                    {"edition", optional(info.edition)},
+                                    {"form", optional(info.form)},
+                                    {"updates", info.updates},
+                                    {"usageRights", info.usageRights}});
+        if (info.title) answer["title"] = *info.title;
+        return answer;
     });
 }
 
