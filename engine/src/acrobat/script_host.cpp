@@ -32,8 +32,8 @@ function __defNull(o) {
   } catch (e) {}
 }
 function __addmethods(o) {
-  o.execEvent = function () {};
-  o.execCalculate = function () {};
+  o.execEvent = function (name) { __runEvent(this, __text(name)); };
+  o.execCalculate = function () { __runEvent(this, 'calculate'); };
   o.execInitialize = function () {};
   o.setFocus = function () {};
   o.clearItems = function () {};
@@ -48,6 +48,31 @@ function __addmethods(o) {
   o.nodes = n;
   o.items = n;
 }
+// The nodes' own scripts by path and activity, run in the node's scope as the viewer does: names
+// resolve on the node, then on each container above it, then globally.
+var __events = {};
+var __compiled = {};
+var __evDepth = 0;
+function __ev(path, scripts) { __events[path] = scripts; }
+function __runEvent(o, name) {
+  var scripts = o ? __events[o.somExpression] : null;
+  if (!scripts || !Object.prototype.hasOwnProperty.call(scripts, name) || __evDepth >= 16) return;
+  var chain = [];
+  for (var p = o; p; p = p.parent) chain.unshift(p);
+  if (chain[0] !== form1) chain.unshift(form1);
+  var key = o.somExpression + '\u0000' + name;
+  var fn = __compiled[key];
+  if (fn === undefined) {
+    var open = '', close = '';
+    for (var i = 0; i < chain.length; i++) { open += 'with(__s[' + i + ']){'; close += '}'; }
+    try { fn = new Function('__s', open + scripts[name] + '\n' + close); } catch (e) { fn = null; }
+    __compiled[key] = fn;
+  }
+  if (!fn) return;
+  __evDepth++;
+  try { fn.call(o, chain); } catch (e) { __log.push(o.somExpression + ' ' + name + ': ' + __text(e)); }
+  finally { __evDepth--; }
+}
 function __base(path, name) {
   return { somExpression: path, name: name, ui: {}, value: { oneOfChild: null }, h: 0, w: 0, parent: null };
 }
@@ -56,7 +81,7 @@ function __key(p) {
   p = __text(p).replace(/^xfa(\[0\])?\.form(\[0\])?\./, '').replace(/\[(0|\*)\]/g, '');
   return p;
 }
-function __mk(path, val, mand, pres, acc, cls, ui, dp) {
+function __mk(path, val, mand, pres, acc, cls, ui, dp, on) {
   var i = path.lastIndexOf('.');
   var o = __base(path, path.substring(i + 1).replace(/\[\d+\]$/, ''));
   o.__dp = dp === '' ? 'form1.' + path : dp;
@@ -80,6 +105,17 @@ function __mk(path, val, mand, pres, acc, cls, ui, dp) {
       // parent's own properties; the first child of a name wins, as in the viewer.
       if (!(o.name in p)) p[o.name] = o;
       if (o.index > 0 && !((o.name + '[' + o.index + ']') in p)) p[o.name + '[' + o.index + ']'] = o;
+      // A button of an exclusion group holds its "on" value while the group does.
+      if (p.className === 'exclGroup' && on) {
+        try {
+          Object.defineProperty(o, 'rawValue', {
+            get: function () { return String(p.rawValue) === on ? on : null; },
+            set: function (v) {
+              if (v !== null && v !== undefined && String(v) === on) p.rawValue = on;
+              else if (String(p.rawValue) === on) p.rawValue = null;
+            }, enumerable: true, configurable: true });
+        } catch (e) {}
+      }
     }
   }
   if (!Object.prototype.hasOwnProperty.call(__reg, path)) __order.push(path);
@@ -400,7 +436,15 @@ std::string buildDomScript(const std::vector<TemplateNode> &nodes,
         out += "__mk(\"" + jsEscape(n.path) + "\",\"" + jsEscape(value) + "\",\"" +
                jsEscape(n.mandatory) + "\",\"" + jsEscape(n.presence) + "\",\"" + jsEscape(n.access) +
                "\",\"" + jsEscape(n.className) + "\",\"" + jsEscape(n.uiKind) + "\",\"" +
-               jsEscape(n.dataPath) + "\");\n";
+               jsEscape(n.dataPath) + "\",\"" + jsEscape(n.onValue) + "\");\n";
+        if (!n.scripts.empty()) {
+            out += "__ev(\"" + jsEscape(n.path) + "\",{";
+            for (size_t k = 0; k < n.scripts.size(); ++k) {
+                if (k) out += ',';
+                out += "\"" + jsEscape(n.scripts[k].first) + "\":\"" + jsEscape(n.scripts[k].second) + "\"";
+            }
+            out += "});\n";
+        }
         if (n.path.find('.') == std::string::npos) top.insert(n.path);
     }
     out += "})();\n";

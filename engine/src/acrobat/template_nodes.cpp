@@ -1,5 +1,6 @@
 #include "acrobat/template_nodes.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +55,32 @@ std::string ui_kind(const pugi::xml_node &field) {
         return std::string(name);
     }
     return "textEdit";
+}
+
+// The first value of the field's first <items> list.
+std::string on_value(const pugi::xml_node &field) {
+    for (pugi::xml_node c = xml::first_child(field, "items").first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) return xml::trimmed_text(c);
+    return {};
+}
+
+// The element's own event scripts (<event activity="...">) and its calculate script.
+std::vector<std::pair<std::string, std::string>> scripts_of(const pugi::xml_node &element) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        std::string_view kind = local_name(c);
+        if (kind != "event" && kind != "calculate") continue;
+        std::string text = xml::text(xml::first_child(c, "script")).value_or(std::string());
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        std::string activity = kind == "event" ? c.attribute("activity").value() : "calculate";
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto &e) { return e.first == activity; });
+        if (same != out.end())
+            same->second += "\n;\n" + text;  // two scripts of one activity run one after the other
+        else
+            out.emplace_back(std::move(activity), std::move(text));
+    }
+    return out;
 }
 
 std::string mandatory_of(const pugi::xml_node &element) {
@@ -276,6 +303,10 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
         pugi::xml_attribute access = element.attribute("access");
         node.access = access ? access.value() : "open";
         if (is_field) node.uiKind = ui_kind(element);
+        if (node.uiKind == "checkButton") node.onValue = on_value(element);
+        node.scripts = scripts_of(element);
+        size_t script_bytes = 0;
+        for (const auto &[activity, text] : node.scripts) script_bytes += activity.size() + text.size();
         if (kind != "subform") {
             if (!is_weak(caption)) {
                 node.label = caption;
@@ -284,7 +315,8 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
                 if (!scope.group.empty()) node.label = scope.group + " - " + node.label;
             }
         }
-        xml::count_walk_bytes(node_bytes, node.path.size() + node.dataPath.size() + node.label.size(), "template");
+        xml::count_walk_bytes(node_bytes, node.path.size() + node.dataPath.size() + node.label.size() + script_bytes,
+                              "template");
         nodes.push_back(std::move(node));
         return inner;
     });

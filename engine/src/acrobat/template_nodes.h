@@ -25,6 +25,12 @@ struct TemplateNode {
     // exclusion groups bound to nothing (<bind match="none"/>) add no level to the data; a field
     // or exclusion group bound to nothing, and the buttons of an exclusion group, have none (empty).
     std::string dataPath;
+    // A check button's "on" value (the first of its items): its value while its exclusion group
+    // holds that value.
+    std::string onValue;
+    // The node's own scripts by activity ("click", "exit", ... from <event activity>; "calculate"
+    // from <calculate>), in document order.
+    std::vector<std::pair<std::string, std::string>> scripts;
 };
 
 struct FieldOption {

@@ -11,7 +11,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/x509.h>
@@ -125,9 +126,6 @@ int incremental_updates(std::string_view bytes) {
 struct CmsDeleter {
     void operator()(CMS_ContentInfo *c) const { CMS_ContentInfo_free(c); }
 };
-struct BioDeleter {
-    void operator()(BIO *b) const { BIO_free(b); }
-};
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -136,28 +134,51 @@ int hex_value(char c) {
     return -1;
 }
 
-// The signer's common name among the certificates the signature carries.
-std::string signer_name(CMS_ContentInfo *cms) {
-    STACK_OF(CMS_SignerInfo) *infos = CMS_get0_SignerInfos(cms);
-    STACK_OF(X509) *certs = CMS_get1_certs(cms);
-    std::string name;
-    if (infos && certs && sk_CMS_SignerInfo_num(infos) > 0) {
-        CMS_SignerInfo *si = sk_CMS_SignerInfo_value(infos, 0);
-        for (int i = 0; i < sk_X509_num(certs) && name.empty(); ++i) {
-            X509 *cert = sk_X509_value(certs, i);
-            if (CMS_SignerInfo_cert_cmp(si, cert) != 0) continue;
-            X509_NAME *subject = X509_get_subject_name(cert);
-            int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
-            if (at < 0) continue;
-            ASN1_STRING *cn = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at));
-            unsigned char *utf8 = nullptr;
-            int len = ASN1_STRING_to_UTF8(&utf8, cn);
-            if (len > 0) name.assign(reinterpret_cast<char *>(utf8), size_t(len));
-            OPENSSL_free(utf8);
-        }
-    }
-    if (certs) sk_X509_pop_free(certs, X509_free);
+struct CertsDeleter {
+    void operator()(STACK_OF(X509) *certs) const { sk_X509_pop_free(certs, X509_free); }
+};
+
+std::string common_name(X509 *cert) {
+    X509_NAME *subject = X509_get_subject_name(cert);
+    int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    if (at < 0) return {};
+    ASN1_STRING *cn = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at));
+    unsigned char *utf8 = nullptr;
+    int len = ASN1_STRING_to_UTF8(&utf8, cn);
+    std::string name = len > 0 ? std::string(reinterpret_cast<char *>(utf8), size_t(len)) : std::string();
+    OPENSSL_free(utf8);
     return name;
+}
+
+// The signer's name, and whether the signature holds: the digest of the signed bytes equals the
+// signed message digest attribute, and the signature over the signed attributes verifies with the
+// signer's certificate carried in the signature. (Done step by step rather than with CMS_verify,
+// which leaks its content buffer on some failures in OpenSSL 3.0.)
+void check_signature(CMS_ContentInfo *cms, std::string_view signed_bytes, Certification &c) {
+    STACK_OF(CMS_SignerInfo) *infos = CMS_get0_SignerInfos(cms);
+    if (!infos || sk_CMS_SignerInfo_num(infos) < 1) return;
+    CMS_SignerInfo *si = sk_CMS_SignerInfo_value(infos, 0);
+    std::unique_ptr<STACK_OF(X509), CertsDeleter> certs(CMS_get1_certs(cms));
+    X509 *signer = nullptr;
+    for (int i = 0; certs && i < sk_X509_num(certs.get()) && !signer; ++i)
+        if (CMS_SignerInfo_cert_cmp(si, sk_X509_value(certs.get(), i)) == 0) signer = sk_X509_value(certs.get(), i);
+    if (!signer) return;
+    c.signer = common_name(signer);
+
+    X509_ALGOR *digest_alg = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digest_alg, nullptr);
+    const EVP_MD *md = digest_alg ? EVP_get_digestbyobj(digest_alg->algorithm) : nullptr;
+    if (!md) return;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digest_len = 0;
+    if (EVP_Digest(signed_bytes.data(), signed_bytes.size(), digest, &digest_len, md, nullptr) != 1) return;
+    auto *signed_digest = static_cast<ASN1_OCTET_STRING *>(
+        CMS_signed_get0_data_by_OBJ(si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+    const bool digest_ok = signed_digest && ASN1_STRING_length(signed_digest) == int(digest_len) &&
+                           std::memcmp(ASN1_STRING_get0_data(signed_digest), digest, digest_len) == 0;
+    if (!digest_ok) return;
+    CMS_SignerInfo_set1_signer_cert(si, signer);
+    c.intact = CMS_SignerInfo_verify(si) == 1;
 }
 
 Certification certification_of(QPDFObjectHandle sig, std::string_view bytes) {
@@ -207,11 +228,7 @@ Certification certification_of(QPDFObjectHandle sig, std::string_view bytes) {
         ERR_clear_error();
         return c;
     }
-    c.signer = signer_name(cms.get());
-    std::unique_ptr<BIO, BioDeleter> content(BIO_new_mem_buf(signed_bytes.data(), int(signed_bytes.size())));
-    if (content)
-        c.intact = CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
-                              CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
+    check_signature(cms.get(), signed_bytes, c);
     ERR_clear_error();
     return c;
 }
