@@ -399,6 +399,40 @@ TEST(ValidateRun, TimeGuardEndsScriptsThatNeverFinish) {
     EXPECT_EQ(bw::ValidationOptions{}.time_limit, std::chrono::seconds(20));
 }
 
+// Hostile form scripts: a built-in that never returns and an allocation loop end with a clear
+// error within the time limit plus two seconds, and the caller's process keeps its memory.
+TEST(ValidateRun, NativeLoopsAndMemoryHogsEndInTime) {
+    bw::ValidationOptions fast;
+    fast.time_limit = std::chrono::milliseconds(1000);
+    struct Case {
+        const char *name;
+        std::string scripts;
+        const char *error;
+    } cases[] = {
+        {"endless built-in", validateFormScript("validateJoin();",
+                                                "function validateJoin() { Array.prototype.join.call({length: Math.pow(2, 40)}, ''); }"),
+         "script timeout:"},
+        {"allocation loop", validateFormScript("validateGrow();",
+                                               "function validateGrow() { var a = []; for (;;) a.push(new Array(1e6).fill(1)); }"),
+         "the form's scripts need more than 512 MiB"},
+        {"allocation loop that swallows the failure",
+         validateFormScript("validateGrow();",
+                            "function validateGrow() { var a = []; for (;;) { try { a.push(new Array(1e6).fill(1)); } catch (e) {} } }"),
+         nullptr},  // out of memory, then the time limit: either error will do
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t0 = std::chrono::steady_clock::now();
+        try {
+            bw::validate_packets(personalTemplate(c.scripts), personalData("Wang"), fast);
+            ADD_FAILURE() << "no error";
+        } catch (const bw::Error &e) {
+            if (c.error) EXPECT_THAT(e.what(), StartsWith(c.error));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, fast.time_limit + std::chrono::seconds(2));
+    }
+}
+
 TEST(ValidateRun, MalformedInputFailsCleanly) {
     EXPECT_THROW(bw::validate_packets("<template><subform", personalData("x")), bw::Error);
     try {

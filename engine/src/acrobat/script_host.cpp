@@ -8,6 +8,15 @@
 
 #include <quickjs.h>
 
+#if defined(__unix__) || defined(__APPLE__)
+#define BW_HAVE_FORK 1
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "lib/error.h"
 #include "lib/xml_helpers.h"
 
@@ -345,7 +354,7 @@ std::string exceptionMessage(JSContext *ctx, JSValueConst exc, bool empty_when_n
 
 class Engine {
 public:
-    explicit Engine(std::chrono::milliseconds limit) {
+    Engine(std::chrono::milliseconds limit, size_t memory_limit) {
         rt_ = JS_NewRuntime();
         if (!rt_) throw Error("rt: cannot create JavaScript runtime");
         ctx_ = JS_NewContext(rt_);
@@ -353,6 +362,7 @@ public:
             JS_FreeRuntime(rt_);
             throw Error("ctx: cannot create JavaScript context");
         }
+        JS_SetMemoryLimit(rt_, memory_limit);
         deadline_.until = std::chrono::steady_clock::now() + limit;
         limit_ = limit;
         JS_SetInterruptHandler(rt_, interruptHandler, &deadline_);
@@ -496,9 +506,24 @@ std::string buildLibsScript(const pugi::xml_node &template_root) {
     return out;
 }
 
-std::string runScriptUnits(const std::string &dom, const std::string &libs,
-                           const ValidationUnits &units, const ScriptRunOptions &options) {
-    Engine engine(options.time_limit);
+namespace {
+
+std::string timeoutMessage(std::chrono::milliseconds limit) {
+    return "script timeout: the form's scripts did not finish within " +
+           (limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                      : std::to_string(limit.count()) + " ms");
+}
+
+std::string memoryMessage(size_t limit) {
+    return "the form's scripts need more than " + std::to_string(limit >> 20) + " MiB of memory";
+}
+
+bool outOfMemory(const std::string &message) { return message.find("out of memory") != std::string::npos; }
+
+// The run itself, in this process. Warnings go to `warnings` (the caller prints them).
+std::string runUnits(const std::string &dom, const std::string &libs, const ValidationUnits &units,
+                     const ScriptRunOptions &options, std::vector<std::string> &warnings) {
+    Engine engine(options.time_limit, options.memory_limit);
     std::string out;
     auto timed = [&](const char *unit, const std::string &source, bool want_value, bool scan) {
         auto t0 = std::chrono::steady_clock::now();
@@ -511,16 +536,156 @@ std::string runScriptUnits(const std::string &dom, const std::string &libs,
     };
     auto unitError = [&](const char *unit) { return std::string("[") + unit + "] " + out; };
 
-    if (!timed("prelude", scriptPrelude(), false, false)) throw Error(unitError("prelude"));
-    if (!timed("dom", dom, false, false)) throw Error(unitError("dom"));
-    if (!timed("libs", libs, false, false))
-        std::cerr << "⚠️ 库加载告警: " << unitError("libs") << "\n";
-    timed("override", scriptOverrides(), false, false);
-    if (!timed("sections", units.sections, false, false))
-        std::cerr << "⚠️ 分段校验外层抛错: " << unitError("sections") << "\n";
-    timed("bginfo", units.bginfo, false, false);
-    if (!timed("scan", units.scan, true, true)) throw Error("scan: " + out);
+    // A unit that ran out of memory leaves the form half set up: no result can be trusted.
+    auto checkMemory = [&](bool ok) {
+        if (!ok && outOfMemory(out)) throw Error(memoryMessage(options.memory_limit));
+        return ok;
+    };
+    if (!checkMemory(timed("prelude", scriptPrelude(), false, false))) throw Error(unitError("prelude"));
+    if (!checkMemory(timed("dom", dom, false, false))) throw Error(unitError("dom"));
+    if (!checkMemory(timed("libs", libs, false, false))) warnings.push_back("⚠️ 库加载告警: " + unitError("libs"));
+    checkMemory(timed("override", scriptOverrides(), false, false));
+    if (!checkMemory(timed("sections", units.sections, false, false)))
+        warnings.push_back("⚠️ 分段校验外层抛错: " + unitError("sections"));
+    checkMemory(timed("bginfo", units.bginfo, false, false));
+    if (!checkMemory(timed("scan", units.scan, true, true))) throw Error("scan: " + out);
     return out;
+}
+
+#ifdef BW_HAVE_FORK
+// Length-prefixed pieces over the pipe from the child.
+void putPiece(std::string &to, const std::string &piece) {
+    const uint64_t n = piece.size();
+    to.append(reinterpret_cast<const char *>(&n), sizeof n);
+    to += piece;
+}
+
+bool takePiece(std::string_view &from, std::string &piece) {
+    uint64_t n = 0;
+    if (from.size() < sizeof n) return false;
+    std::memcpy(&n, from.data(), sizeof n);
+    from.remove_prefix(sizeof n);
+    if (from.size() < n) return false;
+    piece.assign(from.substr(0, size_t(n)));
+    from.remove_prefix(size_t(n));
+    return true;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// The run in a child process: whatever the scripts do, the call ends by the time limit plus the
+// grace, and the caller's process keeps its memory.
+std::string runIsolated(const std::string &dom, const std::string &libs, const ValidationUnits &units,
+                        const ScriptRunOptions &options, std::vector<std::string> &warnings) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw Error(std::string("pipe: ") + std::strerror(errno));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Error(std::string("fork: ") + std::strerror(errno));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string message;
+        try {
+            std::vector<std::pair<std::string, double>> timings;
+            ScriptRunOptions inner = options;
+            inner.timings = &timings;
+            std::vector<std::string> childWarnings;
+            std::string result = runUnits(dom, libs, units, inner, childWarnings);
+            putPiece(message, "ok");
+            putPiece(message, result);
+            putPiece(message, std::to_string(childWarnings.size()));
+            for (const auto &w : childWarnings) putPiece(message, w);
+            for (const auto &[unit, ms] : timings) {
+                putPiece(message, unit);
+                putPiece(message, std::to_string(ms));
+            }
+        } catch (const std::bad_alloc &) {
+            message.clear();
+            putPiece(message, "error");
+            putPiece(message, memoryMessage(options.memory_limit));
+        } catch (const std::exception &e) {
+            message.clear();
+            putPiece(message, "error");
+            putPiece(message, e.what());
+        }
+        writeAll(fds[1], message);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    const auto until = std::chrono::steady_clock::now() + options.time_limit + kScriptGrace;
+    std::string received;
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        int r = ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        if (r == 0) continue;
+        char buf[1 << 16];
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        received.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    if (timedOut) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) throw Error(timeoutMessage(options.time_limit));
+
+    std::string_view rest = received;
+    std::string kind, text;
+    if (!takePiece(rest, kind) || !takePiece(rest, text)) {
+        if (WIFSIGNALED(status))
+            throw Error("the form's scripts stopped the check (signal " + std::to_string(WTERMSIG(status)) + ")");
+        throw Error("the form's scripts stopped the check without an answer");
+    }
+    if (kind != "ok") throw Error(text);
+    std::string count;
+    if (takePiece(rest, count))
+        for (long i = 0, n = std::strtol(count.c_str(), nullptr, 10); i < n; ++i) {
+            std::string w;
+            if (!takePiece(rest, w)) break;
+            warnings.push_back(std::move(w));
+        }
+    std::string unit, ms;
+    while (takePiece(rest, unit) && takePiece(rest, ms))
+        if (options.timings) options.timings->emplace_back(unit, std::strtod(ms.c_str(), nullptr));
+    return text;
+}
+#endif
+
+}  // namespace
+
+std::string runScriptUnits(const std::string &dom, const std::string &libs,
+                           const ValidationUnits &units, const ScriptRunOptions &options) {
+    std::vector<std::string> warnings;
+    std::string result;
+#ifdef BW_HAVE_FORK
+    result = options.isolate ? runIsolated(dom, libs, units, options, warnings)
+                             : runUnits(dom, libs, units, options, warnings);
+#else
+    result = runUnits(dom, libs, units, options, warnings);
+#endif
+    for (const auto &w : warnings) std::cerr << w << "\n";
+    return result;
 }
 
 }  // namespace bw

@@ -14,6 +14,11 @@ namespace bw {
 
 // A form script that runs longer than this fails the validation call.
 inline constexpr std::chrono::milliseconds kScriptTimeLimit{20000};
+// The memory the form's scripts may take; more fails the validation call.
+inline constexpr size_t kScriptMemoryLimit = size_t(512) << 20;
+// How long past the time limit a run may take before it is stopped from outside: a built-in that
+// never returns (a join over 2^40 elements) is never interrupted from inside.
+inline constexpr std::chrono::milliseconds kScriptGrace{1500};
 
 // The three units the validation run supplies (evaluated as units 5, 6 and 7).
 struct ValidationUnits {
@@ -24,6 +29,10 @@ struct ValidationUnits {
 
 struct ScriptRunOptions {
     std::chrono::milliseconds time_limit = kScriptTimeLimit;
+    size_t memory_limit = kScriptMemoryLimit;
+    // Run the scripts in a child process stopped at the time limit plus kScriptGrace (where the
+    // platform has fork; elsewhere in this process, guarded from inside only).
+    bool isolate = true;
     // When set, receives (unit name, milliseconds) for each evaluated unit.
     std::vector<std::pair<std::string, double>> *timings = nullptr;
 };
@@ -45,7 +54,8 @@ std::string buildDomScript(const std::vector<TemplateNode> &nodes,
 std::string buildLibsScript(const pugi::xml_node &template_root);
 
 // Evaluates prelude, dom, libs, overrides and the validation units in one fresh engine; returns
-// the final unit's string. Throws bw::Error for the failures that end the call.
+// the final unit's string. Throws bw::Error for the failures that end the call: a time-out, the
+// memory limit, a unit that cannot run.
 std::string runScriptUnits(const std::string &dom, const std::string &libs,
                            const ValidationUnits &units, const ScriptRunOptions &options = {});
 

@@ -253,6 +253,12 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     result.missing = textsOf(obj, "miss", "");
     result.format_err = textsOf(obj, "fmt", "");
     result.incomplete_sections = textsOf(obj, "secerr", "");
+    // A section that ran out of memory (its error caught by the section runner) leaves the check
+    // without a trustworthy result.
+    for (const auto &section : result.incomplete_sections)
+        if (section.find("out of memory") != std::string::npos)
+            throw Error("the form's scripts need more than " + std::to_string(kScriptMemoryLimit >> 20) +
+                        " MiB of memory (" + section + ")");
     result.unresolved = textsOf(obj, "unresolved", "");
 
     std::string country;
