@@ -26,6 +26,26 @@ const std::unordered_map<std::string_view, std::string_view> &table() {
          "照顾儿童 Child care"},
         {"Choice",
          "选择 Choice"},
+        // The background questions, in the forms' own words.
+        {"Background Information Section Question 1 A. Within the past two years, have you or a family member ever "
+         "had tuberculosis of the lungs or been in close contact with a person with tuberculosis?",
+         "1a) 过去两年内，您或家人是否患过肺结核或与肺结核患者密切接触？ Tuberculosis"},
+        {"Question 1 B Do you have any physical or mental disorder that would require social or health services, "
+         "other than medication, during a stay in Canada?",
+         "1b) 是否有在加拿大逗留期间需要社会或医疗服务（药物除外）的身心疾病？ Physical or mental disorder"},
+        {"Question 3 A. Have you ever committed, been arrested for, been charged with or convicted of any criminal "
+         "offence in any country?",
+         "3a) 是否曾在任何国家犯罪、被捕、被起诉或被定罪？ Criminal offence"},
+        {"Question 4 A. Did you serve in any military, militia, or civil defence unit or serve in a security "
+         "organization or police force (including non obligatory national service, reserve or volunteer units)?",
+         "4a) 是否曾在军队、民兵、民防单位、安全组织或警察部队服役？ Military or police service"},
+        {"Question 5. Are you, or have you ever been a member or associated with any political party, or other group "
+         "or organization which has engaged in or advocated violence as a means to achieving a political or religious "
+         "objective, or which has been associated with criminal activity at any time?",
+         "5) 是否曾是或与曾从事、鼓吹暴力或涉及犯罪活动的政党、团体或组织有关联？ Violent or criminal organization"},
+        {"Question 6. Have you ever witnessed or participated in the ill treatment of prisoners or civilians, looting "
+         "or desecration of religious buildings?",
+         "6) 是否曾目睹或参与虐待囚犯或平民、抢劫或亵渎宗教建筑？ Ill treatment, looting or desecration"},
         {"Citizenship",
          "国籍 Citizenship"},
         {"City/Town",

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 #include "Forms/ConceptValues.h"
@@ -219,8 +220,8 @@ TEST(FormValuesFile, EarlierPathsMoveToTheirQuestionWhenUnambiguous) {
     EXPECT_EQ(migrateFormValues(both, SchemaCache::lookup("IMM5257")), both);
 }
 
-TEST(LabelTranslationTable, NinetyNineEntriesCoveringEveryLabelOfTheTable) {
-    EXPECT_EQ(labelTranslationCount(), 99);
+TEST(LabelTranslationTable, EveryEntryCoveringEveryLabelOfTheTable) {
+    EXPECT_EQ(labelTranslationCount(), 105);
     struct Case {
         const char *label;
         const char *shown;
@@ -265,9 +266,11 @@ TEST(LabelTranslationTable, TranslatesTheLabelsOfTheRealForms) {
             const std::string shown = translatedLabel(s.label);
             EXPECT_NE(shown, s.label) << form << " " << s.path;
             // A Chinese rendering first: the text begins with a non-ASCII character, or with the
-            // item letter of a lettered question ("a) ...").
-            const bool lettered = s.label.size() > 2 && s.label[1] == ')';
-            EXPECT_TRUE(lettered || static_cast<unsigned char>(shown[0]) >= 0x80) << shown;
+            // item number of a numbered question ("a) ...", "4a) ...") and then one.
+            static const std::regex item("^[0-9]?[a-z]?\\) ");
+            std::smatch m;
+            const std::string afterItem = std::regex_search(shown, m, item) ? m.suffix().str() : shown;
+            EXPECT_TRUE(!afterItem.empty() && static_cast<unsigned char>(afterItem[0]) >= 0x80) << shown;
         }
     }
     EXPECT_GT(seen.size(), 80u);

@@ -105,6 +105,21 @@ TEST(TemplateWalk, QuestionsAreNamedByTheDataTheyFill) {
     EXPECT_THAT(paths_of(collectTemplateNodes(t.root())), ElementsAre("Info", "Info.Choice", "Info.Choice[1]"));
 }
 
+TEST(TemplateWalk, YesNoQuestionsNamedChoiceSpeakTheirOwnWords) {
+    auto group = [](const std::string &sub, const std::string &assist) {
+        return "<subform name='" + sub + "'><exclGroup name='Choice'><assist>" + assist + "</assist>" + field("Yes") +
+               "</exclGroup></subform>";
+    };
+    auto specs = specs_of("<template><subform name='form1'>" +
+                          group("Military", "<toolTip>Question 4 A. Did you serve?</toolTip><speak>Spoken</speak>") +
+                          group("Occupation", "<speak>Question 5. Were you a member?</speak>") +
+                          group("Consent", "<speak>Question 4 A. Did you serve?</speak>") +  // a copied text
+                          group("Empty", "") + "</subform></template>");
+    std::vector<std::string> labels;
+    for (const auto &s : specs) labels.push_back(s.label);
+    EXPECT_THAT(labels, ElementsAre("Question 4 A. Did you serve?", "Question 5. Were you a member?", "Choice", "Choice"));
+}
+
 TEST(TemplateWalk, UnnamedAndForeignElementsAreTransparent) {
     Parsed t("<template><subform name='form1'>"
              "<pageSet><pageArea name='P'><draw name='D'/></pageArea></pageSet>"
@@ -533,6 +548,10 @@ TEST(SchemaOfRealForms, Imm5257) {
                                "form1.Barcodes.PaperFormsBarcode1", "form1.ApplicationValidatedFlag"})
         EXPECT_EQ(find_spec(specs, absent), nullptr) << absent;
     for (const auto &s : specs) EXPECT_EQ(s.path.find("Barcode"), std::string::npos) << s.path;
+    // The yes/no questions named "Choice" carry the form's own question text.
+    const FieldSpec *military = find_spec(specs, "form1.Page3.PageWrapper.Military.Choice");
+    ASSERT_NE(military, nullptr);
+    EXPECT_THAT(military->label, testing::StartsWith("Question 4 A. Did you serve in any military"));
 }
 
 TEST(SchemaOfRealForms, Imm1295) {

@@ -83,6 +83,16 @@ std::vector<std::pair<std::string, std::string>> scripts_of(const pugi::xml_node
     return out;
 }
 
+// The question as the form speaks it to a screen reader: the assist's tool tip, else its speech.
+std::string assist_text(const pugi::xml_node &element) {
+    pugi::xml_node assist = xml::first_child(element, "assist");
+    for (const char *kind : {"toolTip", "speak"}) {
+        std::string text = collapse_spaces(xml::text(xml::first_child(assist, kind)).value_or(std::string()));
+        if (!text.empty()) return xml::trim(text);
+    }
+    return {};
+}
+
 std::string mandatory_of(const pugi::xml_node &element) {
     pugi::xml_node validate = xml::first_child(element, "validate");
     return std::string_view(validate.attribute("nullTest").value()) == "error" ? "error" : "disabled";
@@ -261,6 +271,12 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
     const std::string root_name = form_root && *form_root.attribute("name").value() ? form_root.attribute("name").value() : "form1";
 
     std::vector<TemplateNode> nodes;
+    struct Spoken {
+        size_t node;
+        bool bare;
+        std::string text;
+    };
+    std::vector<Spoken> spoken;  // the yes/no questions' assist texts, in document order
     size_t node_bytes = 0;  // paths and labels kept: a long group caption repeats in every label
     walk(template_root, [&](const pugi::xml_node &element, const Scope &scope) -> Scope {
         std::string_view kind = local_name(element);
@@ -317,9 +333,22 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
         }
         xml::count_walk_bytes(node_bytes, node.path.size() + node.dataPath.size() + node.label.size() + script_bytes,
                               "template");
+        if (kind == "exclGroup") {
+            std::string asked = assist_text(element);
+            // A yes/no question named only "Choice": its own words from the assist, unless an
+            // earlier question already speaks them (the forms copy some of these texts).
+            const bool bare = is_weak(caption) && scope.group.empty() && cut_at_bracket(name) == "Choice";
+            xml::count_walk_bytes(node_bytes, asked.size(), "template");
+            spoken.push_back({nodes.size(), bare, std::move(asked)});
+        }
         nodes.push_back(std::move(node));
         return inner;
     });
+    std::unordered_map<std::string_view, int> times_spoken;
+    for (const Spoken &s : spoken) {
+        if (s.text.empty()) continue;
+        if (times_spoken[s.text]++ == 0 && s.bare) nodes[s.node].label = s.text;
+    }
     return nodes;
 }
 
