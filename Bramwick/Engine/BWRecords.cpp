@@ -140,6 +140,25 @@ void from_json(const json &j, BWFieldSpec &v) {
     v.som = som != j.end() && som->is_string() ? som->get<std::string>() : std::string();
 }
 
+void from_json(const json &j, BWFormInfo &v) {
+    requireObject(j, "form info");
+    auto optionalText = [&](const char *key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    v.form = optionalText("form");
+    v.edition = optionalText("edition");
+    v.title = optionalText("title");
+    v.updates = j.at("updates").get<int>();
+    v.usageRights = boolean(j, "usageRights");
+    const json &c = j.at("certification");
+    requireObject(c, "certification");
+    v.certified = boolean(c, "present");
+    v.intact = v.certified && boolean(c, "intact");
+    auto signer = c.find("signer");
+    v.signer = signer != c.end() && signer->is_string() ? signer->get<std::string>() : std::string();
+}
+
 void to_json(json &j, const BWWorkLocationLOV::Item &v) { j = json{{"code", v.code}, {"label", v.label}}; }
 void from_json(const json &j, BWWorkLocationLOV::Item &v) {
     requireObject(j, "item");

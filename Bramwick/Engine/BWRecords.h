@@ -63,6 +63,20 @@ struct BWFieldSpec {
     bool operator==(const BWFieldSpec &) const = default;
 };
 
+// Facts about a form file: which form and printed edition, and whether the authority's
+// certification still holds.
+struct BWFormInfo {
+    std::string form;     // "IMM5257"; empty when the file names none
+    std::string edition;  // "02-2018"; empty when none is printed
+    std::string title;
+    int updates = 0;
+    bool usageRights = false;
+    bool certified = false;  // a certification signature is present
+    bool intact = false;     // ... and the signed bytes are as signed
+    std::string signer;
+    bool operator==(const BWFormInfo &) const = default;
+};
+
 // The work permit form's lists of provinces and of the cities of each province.
 struct BWWorkLocationLOV {
     struct Item {
@@ -97,6 +111,7 @@ void to_json(nlohmann::json &j, const BWIssue &v);
 void from_json(const nlohmann::json &j, BWIssue &v);
 void to_json(nlohmann::json &j, const BWValidation &v);
 void from_json(const nlohmann::json &j, BWValidation &v);
+void from_json(const nlohmann::json &j, BWFormInfo &v);
 void to_json(nlohmann::json &j, const BWFieldOption &v);
 void from_json(const nlohmann::json &j, BWFieldOption &v);
 void to_json(nlohmann::json &j, const BWFieldSpec &v);

@@ -106,6 +106,10 @@ BWWorkLocationLOV decodeWorkLocationLOV(const std::string &answer) {
     return decodeAnswer(answer, [](const json &j) { return j.get<BWWorkLocationLOV>(); });
 }
 
+BWFormInfo decodeFormInfo(const std::string &answer) {
+    return decodeAnswer(answer, [](const json &j) { return j.get<BWFormInfo>(); });
+}
+
 }  // namespace detail
 
 std::int64_t fill(const std::string &input, const std::string &output, const std::string &dataJSON) {
@@ -127,5 +131,7 @@ std::vector<std::string> pdfLines(const std::string &pdfPath) {
 BWWorkLocationLOV workLocationLOV(const std::string &pdfPath) {
     return detail::decodeWorkLocationLOV(call(bw_work_location_lov(pdfPath.c_str())));
 }
+
+BWFormInfo formInfo(const std::string &pdfPath) { return detail::decodeFormInfo(call(bw_form_info(pdfPath.c_str()))); }
 
 }  // namespace Bramwick

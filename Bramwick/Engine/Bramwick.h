@@ -26,6 +26,8 @@ std::vector<BWField> dump(const std::string &pdfPath);
 std::vector<std::string> pdfLines(const std::string &pdfPath);
 // The province and city lists carried by the work permit form.
 BWWorkLocationLOV workLocationLOV(const std::string &pdfPath);
+// Form number, printed edition and certification state of a form file.
+BWFormInfo formInfo(const std::string &pdfPath);
 
 // The steps behind the operations, open for tests that feed answers without the engine.
 namespace detail {
@@ -41,6 +43,7 @@ std::vector<BWFieldSpec> decodeSchema(const std::string &answer);
 std::vector<BWField> decodeDump(const std::string &answer);
 std::vector<std::string> decodePdfLines(const std::string &answer);
 BWWorkLocationLOV decodeWorkLocationLOV(const std::string &answer);
+BWFormInfo decodeFormInfo(const std::string &answer);
 
 }  // namespace detail
 }  // namespace Bramwick

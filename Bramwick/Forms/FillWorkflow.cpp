@@ -9,6 +9,7 @@
 
 #include "Engine/Bramwick.h"
 #include "Forms/FillData.h"
+#include "Forms/MemberForms.h"
 #include "Forms/SchemaCache.h"
 #include "Forms/WorkLocationList.h"
 #include "Model/AppResources.h"
@@ -135,6 +136,9 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
     try {
         Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
         result.outcome = FillOutcome{output, Bramwick::validate(output.toStdString())};
+        // Kept beside the version for the forms panel; a failed write only loses that summary.
+        saveCheckSummary(output, CheckSummary{int(result.outcome->validation.missing.size()),
+                                              int(result.outcome->validation.formatErr.size())});
     } catch (const BWError &e) {
         result.errorText = e.displayText();
     }

@@ -53,12 +53,12 @@ Application MemberBinding::application() const {
     return store_ ? store_->memberApplication(caseFolder_, memberFolder_) : Application{};
 }
 
-void MemberBinding::setProfile(const ClientProfile &profile) const {
-    if (store_) store_->updateMemberProfile(profile, caseFolder_, memberFolder_);
+bool MemberBinding::setProfile(const ClientProfile &profile) const {
+    return store_ && store_->updateMemberProfile(profile, caseFolder_, memberFolder_);
 }
 
-void MemberBinding::setApplication(const Application &application) const {
-    if (store_) store_->updateMemberApplication(application, caseFolder_, memberFolder_);
+bool MemberBinding::setApplication(const Application &application) const {
+    return store_ && store_->updateMemberApplication(application, caseFolder_, memberFolder_);
 }
 
 // ---------------------------------------------------------------- start-up and folder
@@ -369,22 +369,24 @@ Application AppStore::memberApplication(const QString &caseFolder, const QString
     return m ? m->application : Application{};
 }
 
-void AppStore::updateMemberProfile(const ClientProfile &profile, const QString &caseFolder,
+bool AppStore::updateMemberProfile(const ClientProfile &profile, const QString &caseFolder,
                                    const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
-    if (!m) return;
+    if (!m) return false;
     m->profile = profile;
+    const bool written = saveProfile(profile, memberFolder);
     emit casesChanged();
-    saveProfile(profile, memberFolder);
+    return written;
 }
 
-void AppStore::updateMemberApplication(const Application &application, const QString &caseFolder,
+bool AppStore::updateMemberApplication(const Application &application, const QString &caseFolder,
                                        const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
-    if (!m) return;
+    if (!m) return false;
     m->application = application;
+    const bool written = saveApplication(application, memberFolder);
     emit casesChanged();
-    saveApplication(application, memberFolder);
+    return written;
 }
 
 // ---------------------------------------------------------------- writing

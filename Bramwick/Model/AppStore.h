@@ -1,7 +1,8 @@
 #pragma once
 // AppStore: the one in-memory model of the case archive, shared by every screen. Lives on the
-// main thread. Every change of rootURL, cases or selection emits the matching signal. No operation
-// reports an error: file errors are swallowed and the next reload shows what is on disk.
+// main thread. Every change of rootURL, cases or selection emits the matching signal. Record edits
+// report a failed write (the screen says so and keeps the value); other file errors are swallowed
+// and the next reload shows what is on disk.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,8 +51,9 @@ public:
     const QString &memberFolder() const { return memberFolder_; }
     ClientProfile profile() const;
     Application application() const;
-    void setProfile(const ClientProfile &profile) const;
-    void setApplication(const Application &application) const;
+    // False when the file could not be written (the record in memory holds the new value).
+    bool setProfile(const ClientProfile &profile) const;
+    bool setApplication(const Application &application) const;
 
 private:
     QPointer<AppStore> store_;
@@ -137,8 +139,9 @@ public:
     ClientProfile memberProfile(const QString &caseFolder, const QString &memberFolder) const;
     Application memberApplication(const QString &caseFolder, const QString &memberFolder) const;
     // Replace the record in memory (casesChanged) and write its file at once; nothing when not found.
-    void updateMemberProfile(const ClientProfile &profile, const QString &caseFolder, const QString &memberFolder);
-    void updateMemberApplication(const Application &application, const QString &caseFolder,
+    // False when the member is not found or the file could not be written.
+    bool updateMemberProfile(const ClientProfile &profile, const QString &caseFolder, const QString &memberFolder);
+    bool updateMemberApplication(const Application &application, const QString &caseFolder,
                                  const QString &memberFolder);
 
     // ---- writing (atomic replacement; true when the file was written) ----

@@ -41,6 +41,15 @@ const QHash<QString, Entry> &table() {
          {{"sidebar-show-right-symbolic", "view-dual-symbolic", "starred-symbolic"}, QStyle::SP_DialogCloseButton}},
         {"puzzlepiece.extension", {{"application-x-addon-symbolic", "application-x-addon"}, QStyle::SP_FileIcon}},
         {"arrow.up.circle.fill", {{"go-up-symbolic", "go-up"}, QStyle::SP_ArrowUp}},
+        {"person.text.rectangle", {{"x-office-address-book-symbolic", "contact-new-symbolic"}, QStyle::SP_FileDialogDetailedView}},
+        {"doc.badge.gearshape", {{"document-properties-symbolic", "preferences-system-symbolic"}, QStyle::SP_FileDialogInfoView}},
+        {"doc.text", {{"x-office-document-symbolic", "text-x-generic-symbolic", "text-x-generic"}, QStyle::SP_FileIcon}},
+        {"doc.text.magnifyingglass", {{"edit-find-symbolic", "system-search-symbolic"}, QStyle::SP_FileDialogContentsView}},
+        {"wand.and.sparkles", {{"document-import-symbolic", "insert-object-symbolic", "starred-symbolic"}, QStyle::SP_ArrowDown}},
+        {"square.and.pencil", {{"document-edit-symbolic", "document-edit"}, QStyle::SP_FileDialogContentsView}},
+        {"checkmark.circle.fill", {{"object-select-symbolic", "emblem-ok-symbolic"}, QStyle::SP_DialogApplyButton}},
+        {"minus.circle", {{"list-remove-symbolic", "list-remove"}, QStyle::SP_DialogDiscardButton}},
+        {"exclamationmark.triangle.fill", {{"dialog-warning-symbolic", "dialog-warning"}, QStyle::SP_MessageBoxWarning}},
     };
     return t;
 }

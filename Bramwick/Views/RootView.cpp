@@ -15,7 +15,7 @@
 #include "Views/ChooseFolderView.h"
 #include "Views/DeleteCaseConfirmation.h"
 #include "Views/EmptyArchiveView.h"
-#include "Views/MemberDetailPlaceholder.h"
+#include "Views/Member/ClientDetail.h"
 #include "Views/NewCaseSheet.h"
 #include "Views/SlideTransition.h"
 #include "Views/Typography.h"
@@ -154,8 +154,8 @@ QWidget *RootView::buildPage(const Key &key) {
         if (memberDetailFactory()) {
             if (QWidget *w = memberDetailFactory()(store_, *binding, title, back)) return w;
         }
-        auto *w = new MemberDetailPlaceholder(*binding, title);
-        connect(w, &MemberDetailPlaceholder::backRequested, this, &RootView::goBack);
+        auto *w = new ClientDetail(store_, *binding, title);
+        connect(w, &ClientDetail::backRequested, this, &RootView::goBack);
         return w;
     }
     case Page::caseOverview: {

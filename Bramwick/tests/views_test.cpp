@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "Model/AppStore.h"
+#include "ViewsTestSupport.h"
 #include "Views/AIBubble.h"
 #include "Views/AIChatPanel.h"
 #include "Views/AddMemberSheet.h"
@@ -29,56 +30,6 @@
 #include "Views/SegmentedControl.h"
 
 namespace {
-
-// A private home for the whole run: settings, data folders and the trash live in it.
-const QString &testHome() {
-    static const QString home = [] {
-        char tmpl[] = "/tmp/bramwick-views-XXXXXX";
-        const char *dir = mkdtemp(tmpl);
-        return QString::fromLocal8Bit(dir ? dir : "/tmp");
-    }();
-    return home;
-}
-
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "views_test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        const QByteArray home = testHome().toLocal8Bit();
-        qputenv("HOME", home);
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_CACHE_HOME", home + "/cache");
-        QStandardPaths::setTestModeEnabled(true);
-        // Work inside the private home: nothing the run writes may land in the source tree.
-        QDir().mkpath(QString::fromLocal8Bit(home + "/data"));
-        QDir::setCurrent(testHome());
-        auto *created = new QApplication(argc, argv);
-        applyAppLook();
-        return created;
-    }();
-    return *a;
-}
-
-// Lets pending timers, animations and deferred deletions run.
-void settle(int ms = 400) {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Waits until cond holds (the folder watcher reloads 0.3 s after the last event).
-template <class F> bool waitFor(F cond, int timeoutMs = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QTest::qWait(50);
-    }
-    settle(50);
-    return true;
-}
 
 QString name(const QString &path) { return QFileInfo(path).fileName(); }
 

@@ -1,6 +1,6 @@
 // bramwick-screenshots OUT_DIR: the main window in its chief states, saved as PNG files for a
 // look by eye (empty archive, welcome screen, a case overview, the assistant panel beside a
-// member). Runs over a sample archive in a temporary home; nothing of the user's is touched.
+// member, the member screen's two tabs and its editing state). Runs over a sample archive in a temporary home; nothing of the user's is touched.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -12,6 +12,7 @@
 #include "Model/AppStore.h"
 #include "Views/AppStyle.h"
 #include "Views/MainWindow.h"
+#include "Views/Member/ClientDetail.h"
 #include "Views/RootView.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char **argv) {
     AppStore store(AppStore::StartUp::none);
     store.openFolder(archive.path());
     MainWindow window(&store);
-    window.resize(1100, 720);
+    window.resize(1280, 800);
     window.show();
     bool ok = shoot(window, out, "1-empty-archive");
 
@@ -61,6 +62,21 @@ int main(int argc, char **argv) {
         if (!first.members.empty()) store.setSelection(first.members.front().folder);
         QTest::mouseClick(window.assistantToggle(), Qt::LeftButton);
         ok &= shoot(window, out, "4-assistant-panel");
+        QTest::mouseClick(window.assistantToggle(), Qt::LeftButton);
+
+        // The member screen of the sample family's principal (a work permit applicant).
+        if (auto *detail = qobject_cast<ClientDetail *>(window.rootView()->detailPage())) {
+            ok &= shoot(window, out, "member-profile");
+            detail->setTab(ClientDetail::Tab::application);
+            ok &= shoot(window, out, "member-application");
+            detail->setTab(ClientDetail::Tab::profile);
+            detail->setEditing(true);
+            ok &= shoot(window, out, "member-editing");
+            detail->setEditing(false);
+        } else {
+            std::fprintf(stderr, "no member screen\n");
+            ok = false;
+        }
     }
     return ok ? 0 : 1;
 }

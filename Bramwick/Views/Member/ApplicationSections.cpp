@@ -1,0 +1,94 @@
+#include "Views/Member/ApplicationSections.h"
+
+namespace {
+
+using Kind = EditorRow::Kind;
+using Options = std::vector<std::pair<QString, QString>>;
+#define FIELD(expr) [](Application &a) -> auto & { return a.expr; }
+
+Options itemsOf(const std::vector<BWWorkLocationLOV::Item> &items) {
+    Options out;
+    for (const auto &i : items) out.emplace_back(QString::fromStdString(i.code), QString::fromStdString(i.label));
+    return out;
+}
+
+} // namespace
+
+Application normalisedApplication(Application a, const std::optional<BWWorkLocationLOV> &lov) {
+    a.workPermitType = workPermitCode(a.workPermitType);
+    if (lov) {
+        a.workProvince = lov->provinceCode(a.workProvince);
+        a.workCity = lov->cityCode(a.workCity, a.workProvince);
+    }
+    return a;
+}
+
+std::vector<EditorSection> applicationSections(const RecordAccess<Application> &a,
+                                               const std::optional<BWWorkLocationLOV> &lov) {
+    const Application app = a.get();
+    std::vector<EditorSection> out;
+
+    EditorRow kind;
+    kind.label = QStringLiteral("申请类型");
+    kind.kind = Kind::picker;
+    kind.options = [] { return Options{{"visit", "访问签"}, {"work", "工作许可"}}; };
+    kind.read = [a] { return a.get().kind == ApplicationKind::work ? QStringLiteral("work") : QStringLiteral("visit"); };
+    kind.write = [a](const QString &code) {
+        Application r = a.get();
+        r.kind = code == QLatin1String("work") ? ApplicationKind::work : ApplicationKind::visit;
+        return a.set(r);
+    };
+    EditorSection apply{QStringLiteral("申请"), {kind, fieldRow(QStringLiteral("类别 program（如 C11、TRV）"), a, FIELD(program))}};
+    if (app.kind == ApplicationKind::visit) apply.rows.push_back(fieldRow(QStringLiteral("签证类型 visaType"), a, FIELD(visaType)));
+    out.push_back(std::move(apply));
+    if (app.kind != ApplicationKind::work) return out;
+
+    EditorRow permit = fieldRow(QStringLiteral("工签类型"), a, FIELD(workPermitType));
+    permit.kind = Kind::picker;
+    permit.options = [] {
+        Options o;
+        for (const auto &t : kWorkPermitTypes) o.emplace_back(QString::fromUtf8(t.code), QString::fromUtf8(t.label));
+        return o;
+    };
+    permit.read = [a] { return QString::fromStdString(workPermitCode(a.get().workPermitType)); };
+
+    EditorRow province = fieldRow(QStringLiteral("工作省份"), a, FIELD(workProvince));
+    province.kind = Kind::picker;
+    province.options = [lov] { return lov ? itemsOf(lov->provinces) : Options{}; };
+    province.read = [a, lov] {
+        const Application r = a.get();
+        return QString::fromStdString(lov ? lov->provinceCode(r.workProvince) : r.workProvince);
+    };
+    province.write = [a, lov](const QString &code) {
+        Application r = a.get();
+        const std::string stored = lov ? lov->provinceCode(r.workProvince) : r.workProvince;
+        if (stored == code.toStdString()) return true;  // the same province keeps its city
+        r.workProvince = code.toStdString();
+        r.workCity.clear();
+        return a.set(r);
+    };
+
+    EditorRow city = fieldRow(QStringLiteral("工作城市"), a, FIELD(workCity));
+    city.kind = Kind::picker;
+    city.options = [a, lov] {
+        if (!lov) return Options{};
+        const Application r = a.get();
+        auto it = lov->cities.find(lov->provinceCode(r.workProvince));
+        return it == lov->cities.end() ? Options{} : itemsOf(it->second);
+    };
+    city.read = [a, lov] {
+        const Application r = a.get();
+        return QString::fromStdString(lov ? lov->cityCode(r.workCity, lov->provinceCode(r.workProvince)) : r.workCity);
+    };
+
+    out.push_back({QStringLiteral("工作许可"),
+                   {permit, fieldRow(QStringLiteral("雇主名称"), a, FIELD(employerName)),
+                    fieldRow(QStringLiteral("雇主地址"), a, FIELD(employerAddress)), province, city,
+                    fieldRow(QStringLiteral("工作地点地址"), a, FIELD(workAddress)),
+                    fieldRow(QStringLiteral("职位名称"), a, FIELD(jobTitle)),
+                    fieldRow(QStringLiteral("职责简述"), a, FIELD(jobDuties), Kind::multiline),
+                    fieldRow(QStringLiteral("工作起 (YYYY-MM-DD)"), a, FIELD(workFrom), Kind::date),
+                    fieldRow(QStringLiteral("工作止 (YYYY-MM-DD)"), a, FIELD(workTo), Kind::date),
+                    fieldRow(QStringLiteral("LMIA / 豁免码"), a, FIELD(lmia))}});
+    return out;
+}

@@ -1,0 +1,334 @@
+#include "Views/Member/ClientDetail.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "Forms/FillWorkflow.h"
+#include "Forms/FormValues.h"
+#include "Forms/MemberForms.h"
+#include "Forms/WorkLocationList.h"
+#include "Views/Icons.h"
+#include "Views/Member/ApplicationSections.h"
+#include "Views/Member/FormsPanel.h"
+#include "Views/Member/ProfileSections.h"
+#include "Views/Member/RecordEditor.h"
+#include "Views/SegmentedControl.h"
+#include "Views/Typography.h"
+
+using namespace Typography;
+
+namespace {
+
+// One record change: the record before and after. The change is already written when pushed.
+template <class Record>
+class RecordChange : public QUndoCommand {
+public:
+    RecordChange(Record before, Record after, std::function<void(const Record &)> apply)
+        : before_(std::move(before)), after_(std::move(after)), apply_(std::move(apply)) {
+        setText(QStringLiteral("修改资料"));
+    }
+    void undo() override { apply_(before_); }
+    void redo() override {
+        if (first_) {
+            first_ = false;
+            return;
+        }
+        apply_(after_);
+    }
+
+private:
+    Record before_, after_;
+    std::function<void(const Record &)> apply_;
+    bool first_ = true;
+};
+
+QToolButton *iconButton(const QString &symbol, const QColor &tint, const QString &tip, const char *name) {
+    auto *b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setIcon(Icons::tinted(symbol, tint));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(tip);
+    return b;
+}
+
+QColor green() { return QColor(0x1e, 0x9e, 0x4a); }
+
+} // namespace
+
+ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent)
+    : QWidget(parent), store_(store), binding_(binding) {
+    setObjectName(QStringLiteral("memberDetail"));
+    undo_ = new QUndoStack(this);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // Header with the back action.
+    auto *bar = new QWidget;
+    auto *hb = new QHBoxLayout(bar);
+    hb->setContentsMargins(12, 8, 16, 8);
+    hb->setSpacing(8);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setIcon(Icons::tinted(QStringLiteral("chevron.left"), Icons::accent()));
+    back->setText(QStringLiteral("返回"));
+    back->setToolTip(QStringLiteral("返回案件"));
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(back, &QToolButton::clicked, this, &ClientDetail::backRequested);
+    hb->addWidget(back);
+    auto *t = label(title, Style::headline);
+    t->setObjectName(QStringLiteral("memberTitle"));
+    hb->addWidget(t, 1);
+    v->addWidget(bar);
+    v->addWidget(divider());
+
+    // Upper pane: tabs and the editor of the chosen tab.
+    auto *upper = new QWidget;
+    auto *uv = new QVBoxLayout(upper);
+    uv->setContentsMargins(0, 0, 0, 0);
+    uv->setSpacing(0);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(12, 8, 12, 8);
+    tabRow->setSpacing(14);
+    tabs_ = new SegmentedControl({QStringLiteral("申请人档案"), QStringLiteral("申请信息")});
+    tabs_->setObjectName(QStringLiteral("detailTabs"));
+    tabs_->setMaximumWidth(320);
+    connect(tabs_, &SegmentedControl::currentIndexChanged, this,
+            [this](int i) { setTab(i == 1 ? Tab::application : Tab::profile); });
+    tabRow->addWidget(tabs_);
+    tabRow->addStretch(1);
+    auto *questionnaire = iconButton(QStringLiteral("doc.text.magnifyingglass"), Icons::accent(),
+                                     QStringLiteral("客户问卷：导入问卷 PDF，读出答案并逐题确认/更正"),
+                                     "questionnaireButton");
+    connect(questionnaire, &QToolButton::clicked, this, [this] {
+        emit questionnaireRequested();
+        if (receivers(SIGNAL(questionnaireRequested())) == 0)
+            showMessage(QStringLiteral("问卷审阅：此界面尚在制作中；现在可用 bramwick-cli questionnaire 读入问卷。"), false);
+    });
+    auto *import = iconButton(QStringLiteral("wand.and.sparkles"), Icons::accent(),
+                              QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
+    connect(import, &QToolButton::clicked, this, [this] {
+        emit importRequested();
+        if (receivers(SIGNAL(importRequested())) == 0)
+            showMessage(QStringLiteral("导入资料：此界面尚在制作中；现在可用 bramwick-cli import-pdf / import-json 导入。"),
+                        false);
+    });
+    editButton_ = iconButton(QStringLiteral("square.and.pencil"), Icons::accent(), QStringLiteral("编辑"), "editButton");
+    connect(editButton_, &QToolButton::clicked, this, [this] { setEditing(!editing_); });
+    tabRow->addWidget(questionnaire);
+    tabRow->addWidget(import);
+    tabRow->addWidget(editButton_);
+    uv->addLayout(tabRow);
+
+    messageBar_ = new QWidget;
+    messageBar_->setObjectName(QStringLiteral("messageBar"));
+    auto *mh = new QHBoxLayout(messageBar_);
+    mh->setContentsMargins(16, 4, 16, 6);
+    messageText_ = label(QString(), Style::callout);
+    messageText_->setObjectName(QStringLiteral("messageText"));
+    messageText_->setWordWrap(true);
+    mh->addWidget(messageText_, 1);
+    messageAction_ = new QToolButton;
+    messageAction_->setObjectName(QStringLiteral("messageAction"));
+    messageAction_->setText(QStringLiteral("打开 PDF"));
+    connect(messageAction_, &QToolButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(messagePath_)); });
+    mh->addWidget(messageAction_);
+    auto *dismiss = new QToolButton;
+    dismiss->setAutoRaise(true);
+    dismiss->setIcon(Icons::tinted(QStringLiteral("xmark"), Icons::secondaryText()));
+    dismiss->setToolTip(QStringLiteral("关闭提示"));
+    connect(dismiss, &QToolButton::clicked, messageBar_, &QWidget::hide);
+    mh->addWidget(dismiss);
+    messageBar_->hide();
+    uv->addWidget(messageBar_);
+    uv->addWidget(divider());
+
+    const RecordAccess<ClientProfile> profileAccess{[this] { return binding_.profile(); },
+                                                    [this](const ClientProfile &p) { return setProfile(p); }};
+    const RecordAccess<Application> applicationAccess{[this] { return binding_.application(); },
+                                                      [this](const Application &a) { return setApplication(a); }};
+    profileEditor_ = new RecordEditor([profileAccess] { return profileSections(profileAccess); });
+    profileEditor_->setObjectName(QStringLiteral("profileEditor"));
+    applicationEditor_ = new RecordEditor([applicationAccess] {
+        return applicationSections(applicationAccess, workLocationList());
+    });
+    applicationEditor_->setObjectName(QStringLiteral("applicationEditor"));
+    for (RecordEditor *editor : {profileEditor_, applicationEditor_})
+        connect(editor, &RecordEditor::writeFailed, this, [this](const QString &row) {
+            showMessage(QStringLiteral("无法保存“%1”：成员文件夹不可写（只读或磁盘已满）。输入的内容仍在屏幕上，"
+                                       "请检查文件夹后再改一次。")
+                            .arg(row),
+                        true);
+        });
+    stack_ = new QStackedWidget;
+    stack_->addWidget(profileEditor_);
+    stack_->addWidget(applicationEditor_);
+    uv->addWidget(stack_, 1);
+
+    // Lower pane: the forms.
+    forms_ = new FormsPanel(binding_.application(), binding_.memberFolder());
+    connect(forms_, &FormsPanel::addForm, this,
+            [this](const std::string &id) { setApplication(withExtraForm(binding_.application(), id)); });
+    connect(forms_, &FormsPanel::removeForm, this,
+            [this](const std::string &id) { setApplication(withoutExtraForm(binding_.application(), id)); });
+    connect(forms_, &FormsPanel::openForm, this, [this](const FormMapping &form) {
+        emit fillRequested(form);
+        if (receivers(SIGNAL(fillRequested(FormMapping))) == 0) fillForm(form);
+    });
+    auto *formsScroll = new QScrollArea;
+    formsScroll->setObjectName(QStringLiteral("formsScroll"));
+    formsScroll->setWidgetResizable(true);
+    formsScroll->setFrameShape(QFrame::NoFrame);
+    formsScroll->setWidget(forms_);
+
+    auto *split = new QSplitter(Qt::Vertical);
+    split->setObjectName(QStringLiteral("detailSplit"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(upper);
+    split->addWidget(formsScroll);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    formsScroll->setMinimumHeight(150);
+    split->setSizes({500, 240});
+    v->addWidget(split, 1);
+
+    auto *undoAction = undo_->createUndoAction(this, QStringLiteral("撤销"));
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto *redoAction = undo_->createRedoAction(this, QStringLiteral("重做"));
+    redoAction->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    redoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(undoAction);
+    addAction(redoAction);
+
+    if (store_) connect(store_, &AppStore::casesChanged, this, &ClientDetail::storeChanged);
+}
+
+ClientDetail::~ClientDetail() {
+    // What is being typed is written before the screen goes.
+    profileEditor_->commitPending();
+    applicationEditor_->commitPending();
+}
+
+void ClientDetail::setTab(Tab tab) {
+    tab_ = tab;
+    tabs_->setCurrentIndex(tab == Tab::application ? 1 : 0);
+    stack_->setCurrentWidget(tab == Tab::application ? applicationEditor_ : profileEditor_);
+    if (tab == Tab::application) normaliseApplication();
+}
+
+void ClientDetail::setEditing(bool editing) {
+    editing_ = editing;
+    editButton_->setIcon(Icons::tinted(editing ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("square.and.pencil"),
+                                       editing ? green() : Icons::accent()));
+    editButton_->setToolTip(editing ? QStringLiteral("完成编辑（回到只读预览）") : QStringLiteral("编辑"));
+    profileEditor_->setEditing(editing);
+    applicationEditor_->setEditing(editing);
+}
+
+QString ClientDetail::message() const { return messageBar_->isVisible() ? messageText_->text() : QString(); }
+
+void ClientDetail::showMessage(const QString &text, bool warning, const QString &openPath) {
+    messageText_->setText(text);
+    QPalette p = messageText_->palette();
+    p.setColor(QPalette::WindowText, warning ? QColor(0xc5, 0x22, 0x1f) : palette().color(QPalette::WindowText));
+    messageText_->setPalette(p);
+    messagePath_ = openPath;
+    messageAction_->setVisible(!openPath.isEmpty());
+    messageBar_->show();
+}
+
+bool ClientDetail::setProfile(const ClientProfile &profile) {
+    const ClientProfile before = binding_.profile();
+    if (before == profile) return true;
+    const bool written = binding_.setProfile(profile);
+    if (written && !undoing_)
+        undo_->push(new RecordChange<ClientProfile>(before, profile, [this](const ClientProfile &p) {
+            undoing_ = true;
+            binding_.setProfile(p);
+            undoing_ = false;
+            profileEditor_->rebuild();
+        }));
+    return written;
+}
+
+bool ClientDetail::setApplication(const Application &application) {
+    const Application before = binding_.application();
+    if (before == application) return true;
+    const bool written = binding_.setApplication(application);
+    if (written && !undoing_)
+        undo_->push(new RecordChange<Application>(before, application, [this](const Application &a) {
+            undoing_ = true;
+            binding_.setApplication(a);
+            undoing_ = false;
+            applicationEditor_->rebuild();
+        }));
+    if (!written)
+        showMessage(QStringLiteral("无法保存申请信息：成员文件夹不可写（只读或磁盘已满）。"), true);
+    return written;
+}
+
+void ClientDetail::storeChanged() {
+    // The records may have changed on disk (another window, the command line, an import): show them,
+    // but never under the row being typed in. Read-only editors are simply built again.
+    for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
+        if (editor->editing())
+            editor->refresh();
+        else
+            editor->scheduleRebuild();
+    }
+    forms_->setApplication(binding_.application());
+}
+
+void ClientDetail::normaliseApplication() {
+    const Application stored = binding_.application();
+    const Application normal = normalisedApplication(stored, workLocationList());
+    if (normal != stored) binding_.setApplication(normal);  // not an edit of the user's: no undo step
+}
+
+void ClientDetail::fillForm(const FormMapping &form) {
+    showMessage(QStringLiteral("正在填写并校验 %1 …").arg(QString::fromStdString(form.id)), false);
+    const ClientProfile profile = binding_.profile();
+    const Application application = binding_.application();
+    const QString folder = binding_.memberFolder();
+    const auto local = loadFormValues(folder, form.id);
+    QPointer<ClientDetail> self(this);
+    std::thread([self, form, profile, application, folder, local] {
+        FillResult result = fillAndCheck(form, profile, application, folder, local);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, result, form] {
+            if (!self) return;
+            if (!result.outcome) {
+                self->showMessage(QStringLiteral("填写失败：") + QString::fromStdString(result.errorText), true);
+                return;
+            }
+            const auto &check = result.outcome->validation;
+            const QString name = QFileInfo(result.outcome->output).fileName();
+            const int problems = int(check.missing.size() + check.formatErr.size());
+            self->showMessage(problems == 0
+                                  ? QStringLiteral("已生成 %1，表单自带校验通过。提交前请在 Adobe Reader 中打开，"
+                                                   "点表上的 Validate 按钮生成二维码页。")
+                                        .arg(name)
+                                  : QStringLiteral("已生成 %1：缺 %2 项、格式错 %3 项（表单自带校验）。")
+                                        .arg(name)
+                                        .arg(check.missing.size())
+                                        .arg(check.formatErr.size()),
+                              problems != 0, result.outcome->output);
+            self->forms_->setApplication(self->binding_.application());
+        });
+    }).detach();
+}

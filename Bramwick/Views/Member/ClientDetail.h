@@ -1,0 +1,74 @@
+#pragma once
+// A member's detail screen: the header with the back action, the personal-data and application
+// tabs (read-only until the edit button), the member's forms below. Every value set is written to
+// the member's records at once; a write that fails is said in the window and the typed value stays.
+// Record edits can be undone and redone (Ctrl+Z / Ctrl+Shift+Z).
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "Forms/FormMapping.h"
+#include "Model/AppStore.h"
+
+class FormsPanel;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QUndoStack;
+class RecordEditor;
+class SegmentedControl;
+
+class ClientDetail : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tab { profile, application };
+
+    ClientDetail(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent = nullptr);
+    ~ClientDetail() override;
+
+    Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    bool editing() const { return editing_; }
+    void setEditing(bool editing);
+
+    RecordEditor *profileEditor() const { return profileEditor_; }
+    RecordEditor *applicationEditor() const { return applicationEditor_; }
+    FormsPanel *formsPanel() const { return forms_; }
+    QUndoStack *undoStack() const { return undo_; }
+    // The message line under the tabs (write failures, fill results); empty when hidden.
+    QString message() const;
+
+    // Record changes through the screen (written at once, undoable). False when the write failed.
+    bool setProfile(const ClientProfile &profile);
+    bool setApplication(const Application &application);
+
+signals:
+    void backRequested();
+    // Entry points of the screens built on this one.
+    void fillRequested(const FormMapping &form);
+    void importRequested();
+    void questionnaireRequested();
+
+private:
+    void storeChanged();
+    void showMessage(const QString &text, bool warning, const QString &openPath = QString());
+    void normaliseApplication();
+    void fillForm(const FormMapping &form);
+
+    QPointer<AppStore> store_;
+    MemberBinding binding_;
+    Tab tab_ = Tab::profile;
+    bool editing_ = false;
+    SegmentedControl *tabs_ = nullptr;
+    QToolButton *editButton_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    RecordEditor *profileEditor_ = nullptr;
+    RecordEditor *applicationEditor_ = nullptr;
+    FormsPanel *forms_ = nullptr;
+    QWidget *messageBar_ = nullptr;
+    QLabel *messageText_ = nullptr;
+    QToolButton *messageAction_ = nullptr;
+    QString messagePath_;
+    QUndoStack *undo_ = nullptr;
+    bool undoing_ = false;
+};

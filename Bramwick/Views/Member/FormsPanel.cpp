@@ -1,0 +1,154 @@
+#include "Views/Member/FormsPanel.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Forms/FormCatalog.h"
+#include "Forms/MemberForms.h"
+#include "Views/Icons.h"
+#include "Views/Typography.h"
+
+using namespace Typography;
+
+namespace {
+
+// One form: a clickable row; a hand-added one has a context menu to remove it.
+class FormRow : public QWidget {
+public:
+    FormRow(const FormMapping &form, bool primary, const QString &detail, FormsPanel *panel,
+            std::function<void()> open, std::function<void()> remove)
+        : open_(std::move(open)), remove_(std::move(remove)) {
+        setObjectName(QStringLiteral("formRow-") + QString::fromStdString(form.id));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground, true);
+        const QColor accent = Icons::accent();
+        if (primary)
+            setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,26); border: 1px solid rgba(%2,%3,%4,89);"
+                                         " border-radius: 10px; }")
+                              .arg(objectName())
+                              .arg(accent.red())
+                              .arg(accent.green())
+                              .arg(accent.blue()));
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(10, 10, 10, 10);
+        h->setSpacing(10);
+        auto *icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("doc.text"), 20, primary ? accent : Icons::secondaryText()));
+        h->addWidget(icon, 0, Qt::AlignTop);
+        auto *text = new QVBoxLayout;
+        text->setSpacing(2);
+        auto *title = label(QString::fromStdString(form.title), Style::body, Tone::primary,
+                            primary ? QFont::DemiBold : QFont::Medium);
+        title->setObjectName(QStringLiteral("formTitle"));
+        text->addWidget(title);
+        auto *sub = label(detail, Style::caption, Tone::secondary);
+        sub->setObjectName(QStringLiteral("formDetail"));
+        text->addWidget(sub);
+        h->addLayout(text, 1);
+        auto *chevron = new QLabel;
+        chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), 14, primary ? accent : Icons::tertiaryText()));
+        h->addWidget(chevron);
+        setToolTip(primary ? QStringLiteral("按申请类型的默认表") : QStringLiteral("手动添加的表（右键可移除）"));
+        Q_UNUSED(panel);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && open_) open_();
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override {
+        if (!remove_) return;
+        QMenu menu(this);
+        QAction *remove = menu.addAction(QStringLiteral("从本成员移除该表"));
+        remove->setObjectName(QStringLiteral("removeForm"));
+        if (menu.exec(e->globalPos()) == remove) remove_();
+    }
+
+private:
+    std::function<void()> open_, remove_;
+};
+
+} // namespace
+
+QString formRowDetail(const QString &memberFolder, const FormMapping &form) {
+    QStringList parts;
+    if (const auto latest = latestFilledVersion(memberFolder, form.id)) {
+        parts << QStringLiteral("最新 v%1").arg(latest->version)
+              << latest->modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (latest->check) {
+            const int problems = latest->check->missing + latest->check->formatErrors;
+            parts << (problems == 0 ? QStringLiteral("校验通过")
+                                    : latest->check->formatErrors == 0
+                                          ? QStringLiteral("缺 %1 项").arg(latest->check->missing)
+                                          : QStringLiteral("缺 %1 项、格式错 %2 项")
+                                                .arg(latest->check->missing)
+                                                .arg(latest->check->formatErrors));
+        }
+    } else {
+        parts << QStringLiteral("尚未填写");
+    }
+    const std::string edition = blankFormEdition(form);
+    if (!edition.empty()) parts << QStringLiteral("版本 ") + QString::fromStdString(edition);
+    return parts.join(QStringLiteral(" · "));
+}
+
+FormsPanel::FormsPanel(const Application &application, const QString &memberFolder, QWidget *parent)
+    : QWidget(parent), folder_(memberFolder) {
+    setObjectName(QStringLiteral("formsPanel"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(QStringLiteral("表单"), Style::headline));
+    header->addStretch(1);
+    addButton_ = new QToolButton;
+    addButton_->setObjectName(QStringLiteral("addFormMenu"));
+    addButton_->setAutoRaise(true);
+    addButton_->setText(QStringLiteral("添加表单"));
+    addButton_->setIcon(Icons::tinted(QStringLiteral("plus"), Icons::accent()));
+    addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addButton_->setPopupMode(QToolButton::InstantPopup);
+    addButton_->setToolTip(QStringLiteral("除按申请类型的默认表外，给本成员手动加一张已支持的表"));
+    addButton_->setMenu(new QMenu(addButton_));
+    header->addWidget(addButton_);
+    v->addLayout(header);
+    v->addWidget(label(QStringLiteral("外部数据准备好，点开表单即可一键灌入 PDF。"), Style::caption, Tone::secondary));
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(6);
+    v->addLayout(rows_);
+    v->addStretch(1);
+    setApplication(application);
+}
+
+void FormsPanel::setApplication(const Application &application) {
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const auto &catalog = formCatalog();
+    const std::string primary = primaryFormID(application);
+    for (const FormMapping &form : memberForms(application, catalog)) rows_->addWidget(makeRow(form, form.id == primary));
+    const auto addable = addableForms(application, catalog);
+    QMenu *menu = addButton_->menu();
+    menu->clear();
+    for (const FormMapping &form : addable) {
+        const std::string id = form.id;
+        menu->addAction(QString::fromStdString(form.title), this, [this, id] { emit addForm(id); });
+    }
+    addButton_->setVisible(!addable.empty());
+}
+
+QWidget *FormsPanel::makeRow(const FormMapping &form, bool primary) {
+    std::function<void()> remove;
+    if (!primary) {
+        const std::string id = form.id;
+        remove = [this, id] { emit removeForm(id); };
+    }
+    return new FormRow(form, primary, formRowDetail(folder_, form), this, [this, form] { emit openForm(form); },
+                       std::move(remove));
+}

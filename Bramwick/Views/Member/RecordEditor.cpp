@@ -1,0 +1,362 @@
+#include "Views/Member/RecordEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Views/Icons.h"
+#include "Views/Typography.h"
+
+using namespace Typography;
+
+namespace {
+
+constexpr int kPauseMs = 400;
+
+bool validDate(const QString &text, bool monthOnly) {
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression month(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto m = (monthOnly ? month : day).match(text);
+    if (!m.hasMatch()) return false;
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt();
+    if (monthOnly) return y >= 1900 && mo >= 1 && mo <= 12;
+    return y >= 1900 && QDate(y, mo, m.captured(3).toInt()).isValid();
+}
+
+QWidget *sectionHeader(const QString &title, QWidget *trailing) {
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("sectionHeader"));
+    bar->setAutoFillBackground(true);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
+    bar->setPalette(p);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(16, 5, 16, 5);
+    auto *t = label(title, Style::subheadline, Tone::secondary, QFont::Bold);
+    h->addWidget(t, 1);
+    if (trailing) h->addWidget(trailing);
+    return bar;
+}
+
+} // namespace
+
+RecordEditor::RecordEditor(Sections sections, QWidget *parent) : QScrollArea(parent), sections_(std::move(sections)) {
+    setObjectName(QStringLiteral("recordEditor"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pause_ = new QTimer(this);
+    pause_->setSingleShot(true);
+    pause_->setInterval(kPauseMs);
+    connect(pause_, &QTimer::timeout, this, &RecordEditor::commitPending);
+    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, viewport());
+    pinned_->setObjectName(QStringLiteral("pinnedHeader"));
+    pinned_->setAutoFillBackground(true);
+    QPalette p = pinned_->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
+    pinned_->setPalette(p);
+    pinned_->setContentsMargins(16, 5, 16, 5);
+    pinned_->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordEditor::updatePinnedHeader);
+    rebuild();
+}
+
+RecordEditor::~RecordEditor() { commitPending(); }
+
+// The widgets of a row may be in the middle of their own signal: rebuild once control returns.
+void RecordEditor::scheduleRebuild() { QMetaObject::invokeMethod(this, &RecordEditor::rebuild, Qt::QueuedConnection); }
+
+int RecordEditor::labelWidthFor(int rowWidth) {
+    if (rowWidth <= 0) return 230;
+    return std::max(rowWidth / 2 - 6, 140);
+}
+
+void RecordEditor::setEditing(bool editing) {
+    if (editing == editing_) return;
+    commitPending();
+    editing_ = editing;
+    rebuild();
+}
+
+void RecordEditor::rebuild() {
+    commitPending();
+    building_ = true;
+    const int scroll = verticalScrollBar()->value();
+    rows_.clear();
+    headers_.clear();
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("editorContent"));
+    content_->installEventFilter(this);
+    auto *v = new QVBoxLayout(content_);
+    v->setContentsMargins(0, 8, 0, 8);
+    v->setSpacing(4);
+    const auto sections = sections_();
+    // Rows are kept in one vector first so that their addresses stay put while widgets refer to them.
+    size_t total = 0;
+    for (const auto &s : sections) total += s.rows.size();
+    rows_.reserve(total);
+    for (const EditorSection &section : sections) {
+        QToolButton *remove = nullptr;
+        if (editing_ && section.remove) {
+            remove = new QToolButton;
+            remove->setObjectName(QStringLiteral("removeEntry"));
+            remove->setAutoRaise(true);
+            remove->setIcon(Icons::tinted(QStringLiteral("minus.circle"), QColor(Qt::red)));
+            remove->setText(QStringLiteral("删除"));
+            remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            remove->setToolTip(QStringLiteral("删除这一条 ") + section.title);
+            auto action = section.remove;
+            connect(remove, &QToolButton::clicked, this, [this, action] {
+                commitPending();
+                action();
+                scheduleRebuild();
+            });
+        }
+        QWidget *header = sectionHeader(section.title, remove);
+        headers_.emplace_back(header, section.title);
+        v->addWidget(header);
+        for (const EditorRow &spec : section.rows) {
+            rows_.push_back(Row{spec, nullptr, nullptr, QString(), false});
+            Row &row = rows_.back();
+            auto *line = new QWidget;
+            auto *h = new QHBoxLayout(line);
+            h->setContentsMargins(16, 2, 16, 2);
+            h->setSpacing(12);
+            row.label = label(spec.label, Style::body, editing_ ? Tone::primary : Tone::secondary);
+            row.label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            row.label->setWordWrap(true);
+            h->addWidget(row.label, 0, Qt::AlignTop);
+            row.value = makeValue(row);
+            h->addWidget(row.value, 1);
+            v->addWidget(line);
+        }
+        if (editing_ && section.add) {
+            auto *add = new QToolButton;
+            add->setObjectName(QStringLiteral("addEntry"));
+            add->setAutoRaise(true);
+            add->setIcon(Icons::tinted(QStringLiteral("plus"), Icons::accent()));
+            add->setText(section.addLabel);
+            add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            auto action = section.add;
+            connect(add, &QToolButton::clicked, this, [this, action] {
+                commitPending();
+                action();
+                scheduleRebuild();
+            });
+            auto *wrap = new QHBoxLayout;
+            wrap->setContentsMargins(16, 0, 16, 4);
+            wrap->addWidget(add);
+            wrap->addStretch(1);
+            v->addLayout(wrap);
+        }
+    }
+    v->addStretch(1);
+    setWidget(content_);
+    applyLabelWidth();
+    verticalScrollBar()->setValue(scroll);
+    building_ = false;
+    updatePinnedHeader();
+}
+
+QWidget *RecordEditor::makeValue(Row &row) {
+    const size_t index = size_t(&row - rows_.data());
+    const QString text = row.spec.read ? row.spec.read() : QString();
+    using Kind = EditorRow::Kind;
+    if (!editing_) {
+        QString shown = text;
+        if (row.spec.kind == Kind::toggle) shown = text == QLatin1String("true") ? QStringLiteral("是") : QStringLiteral("否");
+        if (row.spec.kind == Kind::picker && row.spec.options)
+            for (const auto &[code, optionLabel] : row.spec.options())
+                if (code == text) {
+                    shown = optionLabel;
+                    break;
+                }
+        auto *l = label(shown.isEmpty() ? QStringLiteral("—") : shown, Style::body,
+                        shown.isEmpty() ? Tone::tertiary : Tone::primary);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setWordWrap(true);
+        return l;
+    }
+    switch (row.spec.kind) {
+    case Kind::toggle: {
+        auto *box = new QCheckBox;
+        box->setChecked(text == QLatin1String("true"));
+        connect(box, &QCheckBox::toggled, this, [this, index](bool on) {
+            typed(index, on ? QStringLiteral("true") : QStringLiteral("false"));
+            commit(index);
+            scheduleRebuild();  // rows that depend on the switch appear or go
+        });
+        return box;
+    }
+    case Kind::picker: {
+        auto *box = new QComboBox;
+        box->addItem(QStringLiteral("—"), QString());
+        const auto options = row.spec.options ? row.spec.options() : std::vector<std::pair<QString, QString>>{};
+        int current = 0;
+        for (const auto &[code, optionLabel] : options) {
+            box->addItem(optionLabel, code);
+            if (code == text) current = box->count() - 1;
+        }
+        if (current == 0 && !text.isEmpty()) {  // a stored text that is none of the choices stays visible
+            box->addItem(text, text);
+            current = box->count() - 1;
+        }
+        box->setCurrentIndex(current);
+        connect(box, &QComboBox::activated, this, [this, index, box](int i) {
+            typed(index, box->itemData(i).toString());
+            commit(index);
+            scheduleRebuild();  // a choice may change other rows (the city list of a province)
+        });
+        return box;
+    }
+    case Kind::multiline: {
+        auto *edit = new QPlainTextEdit;
+        edit->setPlainText(text);
+        edit->setTabChangesFocus(true);
+        edit->setFixedHeight(72);
+        edit->installEventFilter(this);
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, index, edit] { typed(index, edit->toPlainText()); });
+        return edit;
+    }
+    default: {
+        auto *edit = new QLineEdit(text);
+        if (row.spec.kind == Kind::date) edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        if (row.spec.kind == Kind::month) edit->setPlaceholderText(QStringLiteral("YYYY-MM"));
+        connect(edit, &QLineEdit::textEdited, this, [this, index](const QString &t) { typed(index, t); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, index] { commit(index); });
+        return edit;
+    }
+    }
+}
+
+bool RecordEditor::acceptable(const Row &row, const QString &text) const {
+    using Kind = EditorRow::Kind;
+    if (text.isEmpty()) return true;
+    if (row.spec.kind == Kind::date) return validDate(text.trimmed(), false);
+    if (row.spec.kind == Kind::month) return validDate(text.trimmed(), true);
+    return true;
+}
+
+void RecordEditor::typed(size_t index, const QString &text) {
+    if (building_ || index >= rows_.size()) return;
+    Row &row = rows_[index];
+    row.pending = text;
+    row.hasPending = true;
+    const bool ok = acceptable(row, text);
+    if (row.value) {
+        row.value->setProperty("invalid", !ok);
+        row.value->setStyleSheet(ok ? QString() : QStringLiteral("border: 1px solid #d93025; border-radius: 4px;"));
+        row.value->setToolTip(ok ? QString()
+                                 : row.spec.kind == EditorRow::Kind::month
+                                       ? QStringLiteral("请按 YYYY-MM 填写，例如 2019-09（未保存）")
+                                       : QStringLiteral("请按 YYYY-MM-DD 填写一个真实的日期，例如 2021-03-10（未保存）"));
+    }
+    pause_->start();
+}
+
+void RecordEditor::commit(size_t index) {
+    if (index >= rows_.size()) return;
+    Row &row = rows_[index];
+    if (!row.hasPending) return;
+    QString text = row.pending;
+    if (row.spec.kind == EditorRow::Kind::date || row.spec.kind == EditorRow::Kind::month) text = text.trimmed();
+    if (!acceptable(row, text)) return;  // stays marked on screen, the record keeps its value
+    row.hasPending = false;
+    if (!row.spec.write) return;
+    if (row.spec.read && row.spec.read() == text) return;
+    if (!row.spec.write(text)) {
+        emit writeFailed(row.spec.label);
+        return;
+    }
+    emit written();
+}
+
+void RecordEditor::commitPending() {
+    pause_->stop();
+    for (size_t i = 0; i < rows_.size(); ++i) commit(i);
+}
+
+void RecordEditor::showValue(Row &row) {
+    if (!row.value || row.hasPending || !row.spec.read) return;
+    if (row.value->hasFocus()) return;  // never under the typing hand
+    const QString text = row.spec.read();
+    if (auto *edit = qobject_cast<QLineEdit *>(row.value.data())) {
+        if (edit->text() != text) edit->setText(text);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(row.value.data())) {
+        if (plain->toPlainText() != text) {
+            const QSignalBlocker block(plain);
+            plain->setPlainText(text);
+        }
+    } else if (auto *box = qobject_cast<QCheckBox *>(row.value.data())) {
+        const QSignalBlocker block(box);
+        box->setChecked(text == QLatin1String("true"));
+    } else if (auto *combo = qobject_cast<QComboBox *>(row.value.data())) {
+        const int at = combo->findData(text);
+        if (at >= 0) combo->setCurrentIndex(at);
+    } else if (auto *l = qobject_cast<QLabel *>(row.value.data())) {
+        QString shown = text;
+        if (row.spec.kind == EditorRow::Kind::toggle)
+            shown = text == QLatin1String("true") ? QStringLiteral("是") : QStringLiteral("否");
+        if (row.spec.kind == EditorRow::Kind::picker && row.spec.options)
+            for (const auto &[code, optionLabel] : row.spec.options())
+                if (code == text) shown = optionLabel;
+        l->setText(shown.isEmpty() ? QStringLiteral("—") : shown);
+        setTone(l, shown.isEmpty() ? Tone::tertiary : Tone::primary);
+    }
+}
+
+void RecordEditor::refresh() {
+    for (Row &row : rows_) showValue(row);
+}
+
+QWidget *RecordEditor::valueWidget(const QString &label) const {
+    for (const Row &row : rows_)
+        if (row.spec.label == label) return row.value;
+    return nullptr;
+}
+
+bool RecordEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        const int width = content_->width();
+        if (width != rowWidth_) {
+            rowWidth_ = width;
+            applyLabelWidth();
+        }
+    }
+    if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)) commitPending();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void RecordEditor::applyLabelWidth() {
+    const int w = labelWidth();
+    for (Row &row : rows_)
+        if (row.label) row.label->setFixedWidth(w);
+}
+
+void RecordEditor::updatePinnedHeader() {
+    const int top = verticalScrollBar()->value();
+    QString title;
+    for (const auto &[header, text] : headers_) {
+        if (!header) continue;
+        if (header->y() < top) title = text;
+        else break;
+    }
+    if (title.isEmpty()) {
+        pinned_->hide();
+        return;
+    }
+    pinned_->setText(title);
+    pinned_->setGeometry(0, 0, viewport()->width(), pinned_->sizeHint().height());
+    pinned_->show();
+    pinned_->raise();
+}

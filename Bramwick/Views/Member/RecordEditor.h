@@ -1,0 +1,95 @@
+#pragma once
+// A scrolling editor of one record: sections of labelled rows, read-only until editing is turned on.
+// Each row reads its value from the record and writes it back through a function that stores the
+// record at once; a row being typed in is written after a short pause and when it loses focus, so
+// closing the screen mid-word loses nothing. Dates are checked as they are typed; a wrong one is
+// marked and not stored. The section header of the rows at the top stays pinned while scrolling.
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+
+struct EditorRow {
+    enum class Kind { text, multiline, date, month, picker, toggle };
+    QString label;
+    Kind kind = Kind::text;
+    std::function<QString()> read;
+    // Stores the value; false when the record could not be written.
+    std::function<bool(const QString &)> write;
+    // Pickers: (code, label) pairs, read when the row is built.
+    std::function<std::vector<std::pair<QString, QString>>()> options;
+};
+
+struct EditorSection {
+    QString title;
+    std::vector<EditorRow> rows;
+    std::function<void()> remove;  // a list entry: shows a remove button while editing
+    QString addLabel;              // a list: shows an add button after the section while editing
+    std::function<void()> add;
+};
+
+class RecordEditor : public QScrollArea {
+    Q_OBJECT
+public:
+    using Sections = std::function<std::vector<EditorSection>()>;
+    explicit RecordEditor(Sections sections, QWidget *parent = nullptr);
+    ~RecordEditor() override;
+
+    bool editing() const { return editing_; }
+    void setEditing(bool editing);
+    // Builds every row again from the record (rows that appear or disappear with a value).
+    void rebuild();
+    void scheduleRebuild();
+    // Shows the record's current values in every row that is not being typed in.
+    void refresh();
+    // Writes what is being typed now.
+    void commitPending();
+
+    // The label column: the larger of half the content width less 6 and 140; 230 before the
+    // first measurement.
+    static int labelWidthFor(int rowWidth);
+    int labelWidth() const { return labelWidthFor(rowWidth_); }
+
+    // For tests: the value widget of the row with this label (the first one), or null.
+    QWidget *valueWidget(const QString &label) const;
+
+signals:
+    // A write failed; `label` names the row. The typed value stays on screen.
+    void writeFailed(const QString &label);
+    void written();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row {
+        EditorRow spec;
+        QPointer<QLabel> label;
+        QPointer<QWidget> value;
+        QString pending;  // typed, not yet written
+        bool hasPending = false;
+    };
+    QWidget *makeValue(Row &row);
+    void showValue(Row &row);
+    void typed(size_t index, const QString &text);
+    void commit(size_t index);
+    bool acceptable(const Row &row, const QString &text) const;
+    void updatePinnedHeader();
+    void applyLabelWidth();
+
+    Sections sections_;
+    bool editing_ = false;
+    int rowWidth_ = 0;
+    std::vector<Row> rows_;
+    std::vector<std::pair<QPointer<QWidget>, QString>> headers_;
+    QWidget *content_ = nullptr;
+    QLabel *pinned_ = nullptr;
+    QTimer *pause_ = nullptr;
+    bool building_ = false;
+};

@@ -1,0 +1,224 @@
+// The member screen driven as a consultant would: real widgets over a temporary archive, offscreen.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUndoStack>
+#include <memory>
+
+#include "Forms/FormCatalog.h"
+#include "Forms/MemberForms.h"
+#include "Forms/WorkLocationList.h"
+#include "Model/AppStore.h"
+#include "Model/RecordJSON.h"
+#include "Model/SampleData.h"
+#include "Views/Member/ClientDetail.h"
+#include "Views/Member/FormsPanel.h"
+#include "Views/Member/RecordEditor.h"
+#include "ViewsTestSupport.h"
+
+namespace {
+
+class MemberScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        ASSERT_TRUE(archive_.isValid());
+        store_ = std::make_unique<AppStore>(AppStore::StartUp::none);
+        store_->openFolder(archive_.path());
+        ClientProfile p = demoProfile();
+        p.employment.clear();
+        member_ = *store_->createCase(p, demoWorkApplication(), true);
+        detail_ = std::make_unique<ClientDetail>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("张三"));
+        detail_->resize(1000, 800);
+        detail_->show();
+        settle(50);
+    }
+    void TearDown() override {
+        detail_.reset();
+        store_.reset();
+        settle(0);
+    }
+
+    ClientProfile profileOnDisk() const {
+        QFile f(member_ + "/profile.json");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        auto p = decodeProfile(f.readAll().toStdString());
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(ClientProfile{});
+    }
+    Application applicationOnDisk() const {
+        QFile f(member_ + "/application.json");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        auto a = decodeApplication(f.readAll().toStdString());
+        EXPECT_TRUE(a.has_value());
+        return a.value_or(Application{});
+    }
+    QLineEdit *line(RecordEditor *editor, const QString &label) {
+        auto *edit = qobject_cast<QLineEdit *>(editor->valueWidget(label));
+        EXPECT_NE(edit, nullptr) << label.toStdString();
+        return edit;
+    }
+    void type(QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);  // leaving the row writes it
+        settle(20);
+    }
+    // The editors rebuild their rows after a choice: wait for that.
+    void rebuilt() { settle(50); }
+
+    QTemporaryDir archive_;
+    std::unique_ptr<AppStore> store_;
+    std::unique_ptr<ClientDetail> detail_;
+    QString member_;
+};
+
+TEST_F(MemberScreen, ReadOnlyUntilEditingThenEachValueIsWrittenAtOnce) {
+    RecordEditor *editor = detail_->profileEditor();
+    EXPECT_EQ(editor->valueWidget(QStringLiteral("姓 Family name"))->metaObject()->className(), QString("QLabel"));
+    detail_->setEditing(true);
+    type(line(editor, QStringLiteral("姓 Family name")), QStringLiteral("WANG"));
+    EXPECT_EQ(profileOnDisk().name.family, "WANG");
+    EXPECT_EQ(store_->selectedMember()->profile.name.family, "WANG");
+
+    // Undo and redo go through the file too.
+    detail_->undoStack()->undo();
+    EXPECT_EQ(profileOnDisk().name.family, "ZHANG");
+    detail_->undoStack()->redo();
+    EXPECT_EQ(profileOnDisk().name.family, "WANG");
+
+    // A date that cannot be is marked and not stored.
+    QLineEdit *dob = line(editor, QStringLiteral("出生日期 (YYYY-MM-DD)"));
+    type(dob, QStringLiteral("1985-02-30"));
+    EXPECT_EQ(profileOnDisk().dob, demoProfile().dob);
+    EXPECT_TRUE(dob->property("invalid").toBool());
+    EXPECT_EQ(dob->text(), QStringLiteral("1985-02-30"));
+    type(dob, QStringLiteral("1985-02-28"));
+    EXPECT_EQ(profileOnDisk().dob, "1985-02-28");
+    EXPECT_FALSE(dob->property("invalid").toBool());
+}
+
+TEST_F(MemberScreen, AFailedWriteIsSaidAndTheTypedValueStays) {
+    detail_->setEditing(true);
+    // The record file cannot be replaced (a folder stands in its place; file modes would not stop
+    // a test run as root).
+    ASSERT_TRUE(QFile::remove(member_ + "/profile.json"));
+    ASSERT_TRUE(QDir().mkpath(member_ + "/profile.json"));
+    QLineEdit *given = line(detail_->profileEditor(), QStringLiteral("名 Given name"));
+    type(given, QStringLiteral("LEI"));
+    EXPECT_EQ(given->text(), QStringLiteral("LEI"));
+    EXPECT_TRUE(detail_->message().contains(QStringLiteral("无法保存"))) << detail_->message().toStdString();
+    EXPECT_TRUE(QFileInfo(member_ + "/profile.json").isDir());
+}
+
+TEST_F(MemberScreen, EmploymentEntriesAreAddedAndRemoved) {
+    RecordEditor *editor = detail_->profileEditor();
+    detail_->setEditing(true);
+    EXPECT_TRUE(profileOnDisk().employment.empty());
+    // Typing into the (empty) first entry creates it.
+    type(line(editor, QStringLiteral("职业")), QStringLiteral("Engineer"));
+    ASSERT_EQ(profileOnDisk().employment.size(), 1u);
+    EXPECT_EQ(profileOnDisk().employment[0].occupation, "Engineer");
+
+    QToolButton *add = nullptr;
+    for (auto *b : editor->findChildren<QToolButton *>(QStringLiteral("addEntry")))
+        if (b->text() == QStringLiteral("添加工作经历")) add = b;
+    ASSERT_NE(add, nullptr);
+    add->click();
+    rebuilt();
+    EXPECT_EQ(profileOnDisk().employment.size(), 2u);
+
+    auto removeButtons = editor->findChildren<QToolButton *>(QStringLiteral("removeEntry"));
+    QToolButton *removeFirst = nullptr;
+    for (auto *b : removeButtons)
+        if (b->toolTip().endsWith(QStringLiteral("工作经历"))) removeFirst = b;
+    ASSERT_NE(removeFirst, nullptr);
+    removeFirst->click();
+    rebuilt();
+    ASSERT_EQ(profileOnDisk().employment.size(), 1u);
+    EXPECT_EQ(profileOnDisk().employment[0].occupation, "");  // the second, empty entry is left
+}
+
+TEST_F(MemberScreen, AWorkProvinceNarrowsTheCityPicker) {
+    if (!workLocationList()) GTEST_SKIP() << "the blank IMM 1295 is not among the resources";
+    detail_->setTab(ClientDetail::Tab::application);
+    detail_->setEditing(true);
+    RecordEditor *editor = detail_->applicationEditor();
+    auto *province = qobject_cast<QComboBox *>(editor->valueWidget(QStringLiteral("工作省份")));
+    ASSERT_NE(province, nullptr);
+    // The sample's stored "BC" was shown as its code.
+    EXPECT_EQ(applicationOnDisk().workProvince, workLocationList()->provinceCode("BC"));
+    const int alberta = province->findText(QStringLiteral("AB"));
+    ASSERT_GT(alberta, 0);
+    const std::string albertaCode = province->itemData(alberta).toString().toStdString();
+    province->setCurrentIndex(alberta);
+    emit province->activated(alberta);
+    rebuilt();  // the rows are built anew: `province` is gone
+    const Application a = applicationOnDisk();
+    EXPECT_EQ(a.workProvince, albertaCode);
+    EXPECT_EQ(a.workCity, "");  // another province clears the city
+    auto *city = qobject_cast<QComboBox *>(editor->valueWidget(QStringLiteral("工作城市")));
+    ASSERT_NE(city, nullptr);
+    const auto &cities = workLocationList()->cities.at(a.workProvince);
+    EXPECT_EQ(city->count(), int(cities.size()) + 1);  // "—" and the province's cities only
+    EXPECT_EQ(city->findText(QStringLiteral("Vancouver")), -1);
+}
+
+TEST_F(MemberScreen, AnExtraFormIsAddedToThePanelAndTheApplication) {
+    FormsPanel *panel = detail_->formsPanel();
+    ASSERT_NE(panel->findChild<QWidget *>(QStringLiteral("formRow-IMM1295")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("formRow-IMM5257")), nullptr);
+    QToolButton *add = panel->addMenuButton();
+    ASSERT_TRUE(add->isVisibleTo(panel));
+    ASSERT_EQ(add->menu()->actions().size(), 1);
+    add->menu()->actions().front()->trigger();
+    settle(20);
+    EXPECT_EQ(applicationOnDisk().extraForms, std::vector<std::string>{"IMM5257"});
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("formRow-IMM5257")), nullptr);
+    EXPECT_FALSE(add->isVisibleTo(panel));  // nothing left to add
+
+    // A filled version with its check shows on its row.
+    const QString filled = member_ + "/IMM5257_ZHANG_v2.pdf";
+    QFile(filled).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(saveCheckSummary(filled, CheckSummary{5, 0}));
+    EXPECT_TRUE(formRowDetail(member_, *catalogForm("IMM5257")).startsWith(QStringLiteral("最新 v2 · ")));
+    EXPECT_TRUE(formRowDetail(member_, *catalogForm("IMM5257")).contains(QStringLiteral("缺 5 项")));
+}
+
+TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
+    detail_->setEditing(true);
+    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市"));
+    city->setFocus();
+    city->selectAll();
+    QTest::keyClicks(city, QStringLiteral("Shang"));
+    // Another program changes the record meanwhile; the archive reloads.
+    ClientProfile other = profileOnDisk();
+    other.email = "new@example.com";
+    ASSERT_TRUE(AppStore::saveProfile(other, member_));
+    store_->reload();
+    settle(20);
+    EXPECT_EQ(city->text(), QStringLiteral("Shang"));
+    QTest::keyClicks(city, QStringLiteral("hai"));
+    QTest::keyClick(city, Qt::Key_Tab);
+    settle(20);
+    EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");
+    EXPECT_EQ(profileOnDisk().email, "new@example.com");
+}
+
+TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {
+    EXPECT_EQ(RecordEditor::labelWidthFor(0), 230);
+    EXPECT_EQ(RecordEditor::labelWidthFor(291), 140);
+    EXPECT_EQ(RecordEditor::labelWidthFor(800), 394);
+}
+
+} // namespace
