@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "Model/AppStore.h"
-#include "Views/AppStyle.h"
-#include "Views/MainWindow.h"
+#include "Views/Common/AppStyle.h"
+#include "Views/Shell/MainWindow.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);

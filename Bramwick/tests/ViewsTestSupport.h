@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "Views/AppStyle.h"
+#include "Views/Common/AppStyle.h"
 
 namespace {
 

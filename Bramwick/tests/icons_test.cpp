@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 namespace {
 

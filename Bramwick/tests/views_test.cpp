@@ -18,16 +18,16 @@
 
 #include "Model/AppStore.h"
 #include "ViewsTestSupport.h"
-#include "Views/AIBubble.h"
-#include "Views/AIChatPanel.h"
-#include "Views/AddMemberSheet.h"
-#include "Views/AppStyle.h"
-#include "Views/CaseSidebar.h"
-#include "Views/DeleteCaseConfirmation.h"
-#include "Views/MainWindow.h"
-#include "Views/NewCaseSheet.h"
-#include "Views/RootView.h"
-#include "Views/SegmentedControl.h"
+#include "Views/Assistant/AIBubble.h"
+#include "Views/Assistant/AIChatPanel.h"
+#include "Views/Sidebar/AddMemberSheet.h"
+#include "Views/Common/AppStyle.h"
+#include "Views/Sidebar/CaseSidebar.h"
+#include "Views/Sidebar/DeleteCaseConfirmation.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Sidebar/NewCaseSheet.h"
+#include "Views/Shell/RootView.h"
+#include "Views/Common/SegmentedControl.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "Model/AppStore.h"
-#include "Views/AppStyle.h"
-#include "Views/MainWindow.h"
+#include "Views/Common/AppStyle.h"
+#include "Views/Shell/MainWindow.h"
 #include "Views/Member/ClientDetail.h"
-#include "Views/RootView.h"
+#include "Views/Shell/RootView.h"
 
 namespace {
 

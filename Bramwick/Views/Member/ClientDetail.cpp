@@ -19,13 +19,13 @@
 #include "Forms/FormValues.h"
 #include "Forms/MemberForms.h"
 #include "Forms/WorkLocationList.h"
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 #include "Views/Member/ApplicationSections.h"
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
-#include "Views/SegmentedControl.h"
-#include "Views/Typography.h"
+#include "Views/Common/SegmentedControl.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

@@ -10,8 +10,8 @@
 
 #include "Forms/FormCatalog.h"
 #include "Forms/MemberForms.h"
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

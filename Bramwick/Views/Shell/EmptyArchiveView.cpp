@@ -1,4 +1,4 @@
-#include "Views/EmptyArchiveView.h"
+#include "Views/Shell/EmptyArchiveView.h"
 
 EmptyArchiveView::EmptyArchiveView(QWidget *parent)
     : EmptyState("folder.badge.plus", QStringLiteral("这个档案文件夹还没有案件"),

@@ -1,6 +1,6 @@
 #pragma once
 // Detail area of an archive without cases: offers the sample cases and a new case.
-#include "Views/EmptyState.h"
+#include "Views/Common/EmptyState.h"
 
 class EmptyArchiveView : public EmptyState {
     Q_OBJECT

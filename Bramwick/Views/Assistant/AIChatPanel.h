@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Views/AIMessage.h"
+#include "Views/Assistant/AIMessage.h"
 
 class QGridLayout;
 class QVBoxLayout;

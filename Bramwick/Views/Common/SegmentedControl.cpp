@@ -1,11 +1,11 @@
-#include "Views/SegmentedControl.h"
+#include "Views/Common/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QToolButton>
 
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent)
     : QWidget(parent), labels_(labels), group_(new QButtonGroup(this)) {

@@ -1,10 +1,10 @@
-#include "Views/Typography.h"
+#include "Views/Common/Typography.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QPalette>
 
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 namespace Typography {
 

@@ -3,7 +3,7 @@
 // the leading side on the control background.
 #include <QWidget>
 
-#include "Views/AIMessage.h"
+#include "Views/Assistant/AIMessage.h"
 
 class QLabel;
 

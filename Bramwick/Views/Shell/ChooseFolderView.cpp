@@ -1,4 +1,4 @@
-#include "Views/ChooseFolderView.h"
+#include "Views/Shell/ChooseFolderView.h"
 
 ChooseFolderView::ChooseFolderView(QWidget *parent)
     : EmptyState("folder.badge.questionmark", QStringLiteral("先选择档案文件夹"),

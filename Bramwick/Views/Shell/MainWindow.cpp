@@ -1,10 +1,10 @@
-#include "Views/MainWindow.h"
+#include "Views/Shell/MainWindow.h"
 
 #include <QToolBar>
 #include <QToolButton>
 
-#include "Views/Icons.h"
-#include "Views/RootView.h"
+#include "Views/Common/Icons.h"
+#include "Views/Shell/RootView.h"
 
 MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent) {
     setObjectName("mainWindow");

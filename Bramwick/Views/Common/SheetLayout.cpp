@@ -1,4 +1,4 @@
-#include "Views/SheetLayout.h"
+#include "Views/Common/SheetLayout.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Views/Typography.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

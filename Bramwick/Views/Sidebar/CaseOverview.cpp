@@ -1,4 +1,4 @@
-#include "Views/CaseOverview.h"
+#include "Views/Sidebar/CaseOverview.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

@@ -1,9 +1,9 @@
-#include "Views/AppStyle.h"
+#include "Views/Common/AppStyle.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                         QStyleHintReturn *returnData) const {

@@ -1,13 +1,13 @@
-#include "Views/AddMemberSheet.h"
+#include "Views/Sidebar/AddMemberSheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Views/NewCaseSheet.h"
-#include "Views/SegmentedControl.h"
-#include "Views/SheetLayout.h"
-#include "Views/Typography.h"
+#include "Views/Sidebar/NewCaseSheet.h"
+#include "Views/Common/SegmentedControl.h"
+#include "Views/Common/SheetLayout.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

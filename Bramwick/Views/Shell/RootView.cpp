@@ -1,4 +1,4 @@
-#include "Views/RootView.h"
+#include "Views/Shell/RootView.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,18 +8,18 @@
 #include <QResizeEvent>
 #include <QSplitter>
 
-#include "Views/AIChatPanel.h"
-#include "Views/AddMemberSheet.h"
-#include "Views/CaseOverview.h"
-#include "Views/CaseSidebar.h"
-#include "Views/ChooseFolderView.h"
-#include "Views/DeleteCaseConfirmation.h"
-#include "Views/EmptyArchiveView.h"
+#include "Views/Assistant/AIChatPanel.h"
+#include "Views/Sidebar/AddMemberSheet.h"
+#include "Views/Sidebar/CaseOverview.h"
+#include "Views/Sidebar/CaseSidebar.h"
+#include "Views/Shell/ChooseFolderView.h"
+#include "Views/Sidebar/DeleteCaseConfirmation.h"
+#include "Views/Shell/EmptyArchiveView.h"
 #include "Views/Member/ClientDetail.h"
-#include "Views/NewCaseSheet.h"
-#include "Views/SlideTransition.h"
-#include "Views/Typography.h"
-#include "Views/WelcomeView.h"
+#include "Views/Sidebar/NewCaseSheet.h"
+#include "Views/Shell/SlideTransition.h"
+#include "Views/Common/Typography.h"
+#include "Views/Shell/WelcomeView.h"
 
 using Typography::q;
 

@@ -1,4 +1,4 @@
-#include "Views/CaseSidebar.h"
+#include "Views/Sidebar/CaseSidebar.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -20,8 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

@@ -1,4 +1,4 @@
-#include "Views/AIChatPanel.h"
+#include "Views/Assistant/AIChatPanel.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Views/AIBubble.h"
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Assistant/AIBubble.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

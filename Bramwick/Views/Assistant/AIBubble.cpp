@@ -1,12 +1,12 @@
-#include "Views/AIBubble.h"
+#include "Views/Assistant/AIBubble.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

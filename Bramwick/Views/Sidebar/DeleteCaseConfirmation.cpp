@@ -1,9 +1,9 @@
-#include "Views/DeleteCaseConfirmation.h"
+#include "Views/Sidebar/DeleteCaseConfirmation.h"
 
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 QString DeleteCaseConfirmation::messageFor(const QString &caseFolder) {
     return QStringLiteral("将把「") + QFileInfo(caseFolder).fileName() +

@@ -1,6 +1,6 @@
 #pragma once
 // Detail area without an archive folder: asks the consultant to choose one.
-#include "Views/EmptyState.h"
+#include "Views/Common/EmptyState.h"
 
 class ChooseFolderView : public EmptyState {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "Views/Icons.h"
+#include "Views/Common/Icons.h"
 
 #include <QApplication>
 #include <QHash>

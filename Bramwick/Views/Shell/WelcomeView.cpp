@@ -1,11 +1,11 @@
-#include "Views/WelcomeView.h"
+#include "Views/Shell/WelcomeView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

@@ -1,11 +1,11 @@
-#include "Views/EmptyState.h"
+#include "Views/Common/EmptyState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Views/Icons.h"
-#include "Views/Typography.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

@@ -1,4 +1,4 @@
-#include "Views/NewCaseSheet.h"
+#include "Views/Sidebar/NewCaseSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Views/SegmentedControl.h"
-#include "Views/SheetLayout.h"
-#include "Views/Typography.h"
+#include "Views/Common/SegmentedControl.h"
+#include "Views/Common/SheetLayout.h"
+#include "Views/Common/Typography.h"
 
 using namespace Typography;
 

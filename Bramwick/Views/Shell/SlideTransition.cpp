@@ -1,4 +1,4 @@
-#include "Views/SlideTransition.h"
+#include "Views/Shell/SlideTransition.h"
 
 #include <QEasingCurve>
 #include <QParallelAnimationGroup>
