@@ -1,7 +1,7 @@
 // reload of a generated archive: 1,000 cases with 3 members each (runs on the main thread at start-up).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include "BenchApp.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -9,14 +9,6 @@
 #include "Model/SampleData.h"
 
 namespace {
-
-QCoreApplication *benchApp() {
-    static int argc = 1;
-    static char name[] = "app-bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    return app;
-}
 
 void BM_ReloadArchive1000x3(benchmark::State &state) {
     benchApp();

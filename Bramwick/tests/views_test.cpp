@@ -207,6 +207,40 @@ TEST_F(ViewsTest, AddMemberSheetOffersOnlySpouseChildAndOther) {
     EXPECT_TRUE(sidebar()->isExpanded(path("C11-张三")));
 }
 
+TEST_F(ViewsTest, QuickFilterFindsCasesMembersAndPassportNumbers) {
+    store_->seedSampleCases();
+    settle(50);
+    ASSERT_EQ(caseRowNames().size(), 2);
+    const QString passport = QString::fromStdString(store_->cases().back().members.front().profile.passport.number);
+    ASSERT_FALSE(passport.isEmpty());
+    auto memberNames = [&] {
+        QStringList names;
+        for (QWidget *r : live(sidebar(), "memberRow")) names << r->findChild<QLabel *>("memberName")->text();
+        return names;
+    };
+    struct Case {
+        QString text;
+        QStringList cases, members;
+    } cases[] = {
+        {"李梅", {"C11-张三家庭"}, {"李梅"}},            // a member: its case opens with that member only
+        {"trv", {"TRV-王五"}, {}},                       // a case name, any letter case
+        {" " + passport + " ", {"TRV-王五"}, {"王五"}},  // a passport number
+        {"nobody", {}, {}},
+        {"", {"C11-张三家庭", "TRV-王五"}, {}},
+    };
+    for (const auto &c : cases) {
+        sidebar()->setFilterText(c.text);
+        settle(20);
+        EXPECT_EQ(caseRowNames(), c.cases) << c.text.toStdString();
+        EXPECT_EQ(memberNames(), c.members) << c.text.toStdString();
+    }
+    // Ctrl+F puts the cursor into the filter.
+    window_->activateWindow();
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    settle(20);
+    EXPECT_TRUE(sidebar()->filterField()->hasFocus());
+}
+
 TEST_F(ViewsTest, DeleteConfirmationCancelKeepsAndConfirmMovesToTrash) {
     store_->createCase(ApplicationKind::visit, "TRV", "甲");
     store_->createCase(ApplicationKind::visit, "TRV", "乙");

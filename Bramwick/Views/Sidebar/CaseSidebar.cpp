@@ -1,6 +1,9 @@
 #include "Views/Sidebar/CaseSidebar.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <algorithm>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Model/CaseFilter.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 
@@ -101,6 +105,24 @@ CaseSidebar::CaseSidebar(AppStore *store, QWidget *parent) : QWidget(parent), st
     hh->addWidget(plus_);
     v->addWidget(header);
 
+    filterField_ = new QLineEdit;
+    filterField_->setObjectName("sidebarFilter");
+    filterField_->setPlaceholderText(QStringLiteral("筛选：案件、成员姓名或护照号 (Ctrl+F)"));
+    filterField_->setClearButtonEnabled(true);
+    connect(filterField_, &QLineEdit::textChanged, this, &CaseSidebar::setFilterText);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(12, 0, 12, 6);
+    filterRow->addWidget(filterField_);
+    v->addLayout(filterRow);
+    auto *find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    connect(find, &QAction::triggered, this, [this] {
+        filterField_->setFocus(Qt::ShortcutFocusReason);
+        filterField_->selectAll();
+    });
+    addAction(find);
+
     scroll_ = new QScrollArea;
     scroll_->setObjectName("caseList");
     scroll_->setWidgetResizable(true);
@@ -158,6 +180,10 @@ void CaseSidebar::rebuild() {
     rows->setSpacing(0);
 
     for (const CaseItem &c : store_->cases()) {
+        const CaseMatch match = matchCase(c, filter_);
+        if (!match.shown) continue;
+        const bool memberFound =
+            std::find(match.membersFound.begin(), match.membersFound.end(), true) != match.membersFound.end();
         const QString folder = c.folder;
         auto *row = new SidebarRow(folder);
         row->setObjectName("caseRow");
@@ -169,7 +195,7 @@ void CaseSidebar::rebuild() {
         disc->setAutoRaise(true);
         disc->setFixedSize(18, 18);
         disc->setIconSize(QSize(12, 12));
-        const bool open = expanded_.contains(folder);
+        const bool open = expanded_.contains(folder) || memberFound;
         disc->setIcon(Icons::tinted(open ? "chevron.down" : "chevron.right", Icons::secondaryText()));
         disc->setStyleSheet("QToolButton { border: none; padding: 0; }");
         connect(disc, &QToolButton::clicked, this, [this, folder] { toggleExpanded(folder); });
@@ -208,7 +234,9 @@ void CaseSidebar::rebuild() {
         rows->addWidget(row);
 
         if (!open) continue;
-        for (const MemberItem &m : c.members) {
+        for (size_t mi = 0; mi < c.members.size(); ++mi) {
+            const MemberItem &m = c.members[mi];
+            if (memberFound && !match.membersFound[mi]) continue;  // the filter found other members
             const QString mf = m.folder;
             auto *mrow = new SidebarRow(mf);
             mrow->setObjectName("memberRow");
@@ -240,6 +268,13 @@ void CaseSidebar::rebuild() {
     scroll_->setWidget(list);
     scroll_->verticalScrollBar()->setValue(y);
     updateSelectionHighlight();
+}
+
+void CaseSidebar::setFilterText(const QString &text) {
+    if (text == filter_) return;
+    filter_ = text;
+    if (filterField_->text() != text) filterField_->setText(text);
+    scheduleRebuild();
 }
 
 void CaseSidebar::openInFileManager(const QString &folder) {

@@ -8,6 +8,7 @@
 
 #include "Model/AppStore.h"
 
+class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 class QScrollArea;
@@ -31,6 +32,11 @@ public:
 
     QSize sizeHint() const override { return {idealWidthPx, 600}; }
 
+    // The quick filter (Ctrl+F): only the cases and members the text finds are listed, and the
+    // cases with a member found are open.
+    QLineEdit *filterField() const { return filterField_; }
+    void setFilterText(const QString &text);
+
 signals:
     void newCaseRequested();
     void deleteRequested(const CaseItem &caseItem);
@@ -48,4 +54,6 @@ private:
     QWidget *list_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     bool rebuildPending_ = false;
+    QLineEdit *filterField_ = nullptr;
+    QString filter_;
 };
