@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,16 @@ QString nextOutputURL(const QString &memberFolder, const std::string &baseName) 
         if (n && *n > highest) highest = *n;
     }
     return QDir(memberFolder).filePath(prefix + QString::number(highest + 1) + suffix);
+}
+
+QString reserveOutputURL(const QString &memberFolder, const std::string &baseName) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString url = nextOutputURL(memberFolder, baseName);
+        QFile file(url);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return url;
+        if (!QFileInfo::exists(url)) return {};  // not taken by another: the folder refuses
+    }
+    return {};
 }
 
 namespace {
@@ -128,7 +139,11 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
         result.errorText = "找不到空白表资源 " + form.blank + ".pdf";
         return result;
     }
-    const QString output = nextOutputURL(memberFolder, outputBaseName(form, profile));
+    const QString output = reserveOutputURL(memberFolder, outputBaseName(form, profile));
+    if (output.isEmpty()) {
+        result.errorText = "无法在成员文件夹中新建输出文件（文件夹只读或磁盘已满）";
+        return result;
+    }
     const auto specs = SchemaCache::lookup(form.id);
     const auto rows = specs.empty() ? std::vector<FieldView>{}
                                     : buildFieldViews(form, specs, profile, application, local);
@@ -141,6 +156,8 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
                                               int(result.outcome->validation.formatErr.size())});
     } catch (const BWError &e) {
         result.errorText = e.displayText();
+        // The reserved name is given back when nothing was written into it.
+        if (QFileInfo(output).size() == 0) QFile::remove(output);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "Model/AppStore.h"
 #include "Model/RecordJSON.h"
@@ -26,4 +27,21 @@ std::optional<ClientProfile> readMemberProfile(const QString &memberFolder) {
 std::optional<Application> readMemberApplication(const QString &memberFolder) {
     auto text = readText(memberFolder, AppStore::applicationName);
     return text ? decodeApplication(*text) : std::nullopt;
+}
+
+MemberRecordsRead readMemberRecords(const QString &memberFolder) {
+    MemberRecordsRead read;
+    const QDir dir(memberFolder);
+    if (QFileInfo::exists(dir.filePath(AppStore::profileName))) {
+        if (auto p = readMemberProfile(memberFolder)) read.profile = std::move(*p);
+        else read.problem = QStringLiteral("profile.json 无法读取或内容不完整（文件保持原样，请先修复或从备份恢复）");
+    } else {
+        read.profile.displayName = QFileInfo(memberFolder).fileName().toStdString();
+    }
+    if (QFileInfo::exists(dir.filePath(AppStore::applicationName))) {
+        if (auto a = readMemberApplication(memberFolder)) read.application = std::move(*a);
+        else if (read.problem.isEmpty())
+            read.problem = QStringLiteral("application.json 无法读取或内容不完整（文件保持原样，请先修复或从备份恢复）");
+    }
+    return read;
 }

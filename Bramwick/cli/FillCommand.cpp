@@ -35,12 +35,13 @@ int runFill(const QStringList &args) {
         printErr(QStringLiteral("bramwick-cli fill: member folder does not exist: %1").arg(args[0]));
         return 1;
     }
-    const auto profile = readMemberProfile(folder);
-    if (!profile) {
-        printErr(QStringLiteral("bramwick-cli fill: %1: no readable profile.json").arg(args[0]));
+    const MemberRecordsRead records = readMemberRecords(folder);
+    if (!records.problem.isEmpty()) {
+        printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], records.problem));
         return 1;
     }
-    const Application application = readMemberApplication(folder).value_or(Application{});
+    const ClientProfile *profile = &records.profile;
+    const Application &application = records.application;
     const std::string formId = args.size() > 1 ? args[1].toStdString() : defaultFormId(application.kind);
     const FormMapping *form = catalogForm(formId);
     if (!form) {

@@ -41,14 +41,16 @@ int runImportJson(const QStringList &args) {
         printErr(QStringLiteral("bramwick-cli import-json: %1: %2").arg(member, message));
         return 1;
     };
-    const auto read = readMemberForImport(member);
-    if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
-    const MemberRecords &records = std::get<MemberRecords>(read);
-
+    if (!QFileInfo(QDir(member).absolutePath()).isDir()) return fail(QStringLiteral("member folder does not exist"));
+    // The input is read before the member's lock is taken: a slow pipe never holds up others.
     const auto text = readInput(file);
     if (!text) return fail(QStringLiteral("%1: cannot read the file").arg(file));
     const JSONImportResult imported = importJSONText(*text);
     if (!imported.records) return fail(QStringLiteral("%1: %2").arg(file, QString::fromStdString(imported.errorText)));
+
+    const auto read = readMemberForImport(member);
+    if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
+    const MemberRecords &records = std::get<MemberRecords>(read);
 
     const MergedChanges changes = mergeAndSave(records, *imported.records);
     if (!changes.errorText.isEmpty()) return fail(changes.errorText);

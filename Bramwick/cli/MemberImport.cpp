@@ -10,12 +10,11 @@
 std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFolder) {
     const QString folder = QDir(memberFolder).absolutePath();
     if (!QFileInfo(folder).isDir()) return QStringLiteral("member folder does not exist");
-    auto profile = readMemberProfile(folder);
-    if (!profile) return QStringLiteral("no readable profile.json");
-    const bool hasApplicationFile = QFileInfo::exists(QDir(folder).filePath(AppStore::applicationName));
-    auto application = readMemberApplication(folder);
-    if (hasApplicationFile && !application) return QStringLiteral("application.json is not readable");
-    return MemberRecords{folder, std::move(*profile), application.value_or(Application{})};
+    auto lock = std::make_shared<MemberLock>(folder);
+    if (!lock->locked()) return lock->problem();
+    MemberRecordsRead read = readMemberRecords(folder);
+    if (!read.problem.isEmpty()) return read.problem;
+    return MemberRecords{folder, std::move(read.profile), std::move(read.application), std::move(lock)};
 }
 
 MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported) {

@@ -2,20 +2,25 @@
 // What the import commands share: reading the member's records before an import, and merging
 // the imported records into them and writing only what changed.
 #include <QString>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "Import/ProfileImport.h"
+#include "Model/MemberLock.h"
 
 struct MemberRecords {
     QString folder;  // absolute
     ClientProfile profile;
     Application application;  // a default one when the member has no application.json
+    // Held from the read to the end of the merge and write: two imports at once both land.
+    std::shared_ptr<MemberLock> lock;
 };
 
-// The member's records, or the message why they cannot be read (the folder does not exist, no
-// readable profile.json, an application.json that does not read).
+// The member's records, read under the member's lock, or the message why they cannot be read (the
+// folder does not exist, the lock is held elsewhere, a record file that is there but does not
+// read). A missing record file gives the default record.
 std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFolder);
 
 struct MergedChanges {

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "ArchiveTestSupport.h"
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
+#include "Model/MemberLock.h"
 
 using nlohmann::json;
 
@@ -45,6 +50,17 @@ protected:
         EXPECT_TRUE(p.waitForFinished(120000)) << "bramwick-cli did not finish";
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
                 p.readAllStandardError().toStdString()};
+    }
+
+    QProcess *startCli(const QStringList &args) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationDirPath() + "/bramwick-cli", args);
+        return p;
     }
 
     // A member folder with default records, as "添加成员" leaves it.
@@ -167,6 +183,80 @@ TEST_F(MemberCli, ImportJsonFromStandardInputMergesAndReportsTheChanges) {
     EXPECT_EQ(j["application"], json::parse(R"(["purpose"])"));
     EXPECT_EQ(readMemberProfile(member)->displayName, "CHEN EMILY");
     EXPECT_EQ(readMemberApplication(member)->purpose, "Tourism");
+}
+
+// Fills of one member's form at the same moment (two windows, the app and the command line) each
+// write a version of their own; none replaces another.
+TEST_F(MemberCli, ConcurrentFillsWriteDistinctVersions) {
+    const QString member = archive + "/TRV-王五/王五";
+    std::vector<std::unique_ptr<QProcess>> fills;
+    for (int i = 0; i < 4; ++i) fills.emplace_back(startCli({"fill", member}));
+    std::set<std::string> outputs;
+    for (auto &p : fills) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        outputs.insert(json::parse(p->readAllStandardOutput().toStdString())["output"].get<std::string>());
+    }
+    EXPECT_EQ(outputs.size(), 4u);
+    for (const std::string &out : outputs) EXPECT_GT(QFileInfo(QString::fromStdString(out)).size(), 100000) << out;
+}
+
+// An import reads, merges and writes under the member's lock: a change made while it waits for
+// the lock is merged, not lost.
+TEST_F(MemberCli, AnImportWaitsForTheMembersLockAndKeepsWhatChangedMeanwhile) {
+    const QString member = emptyMember("等待");
+    auto lock = std::make_unique<MemberLock>(member, 1000);
+    ASSERT_TRUE(lock->locked());
+    std::unique_ptr<QProcess> import(startCli({"import-json", member, "-"}));
+    import->write("{\"familyName\":\"CHEN\"}");
+    import->closeWriteChannel();
+    EXPECT_FALSE(import->waitForFinished(700)) << "the import did not wait for the lock";
+    ClientProfile meanwhile = *readMemberProfile(member);
+    meanwhile.email = "chen@example.com";
+    ASSERT_TRUE(AppStore::saveProfile(meanwhile, member));
+    lock.reset();
+    ASSERT_TRUE(import->waitForFinished(60000));
+    ASSERT_EQ(import->exitCode(), 0) << import->readAllStandardError().toStdString();
+    const ClientProfile after = *readMemberProfile(member);
+    EXPECT_EQ(after.name.family, "CHEN");
+    EXPECT_EQ(after.email, "chen@example.com");
+
+    // Two imports at once both land.
+    std::unique_ptr<QProcess> a(startCli({"import-json", member, "-"})), b(startCli({"import-json", member, "-"}));
+    a->write("{\"givenName\":\"EMILY\"}");
+    a->closeWriteChannel();
+    b->write("{\"application\":{\"purpose\":\"Tourism\"}}");
+    b->closeWriteChannel();
+    ASSERT_TRUE(a->waitForBytesWritten(10000) || a->bytesToWrite() == 0);
+    ASSERT_TRUE(b->waitForBytesWritten(10000) || b->bytesToWrite() == 0);
+    ASSERT_TRUE(a->waitForFinished(60000) && b->waitForFinished(60000));
+    EXPECT_EQ(a->exitCode(), 0);
+    EXPECT_EQ(b->exitCode(), 0);
+    EXPECT_EQ(readMemberProfile(member)->name.given, "EMILY");
+    EXPECT_EQ(readMemberApplication(member)->purpose, "Tourism");
+}
+
+// A member folder without record files is a member with default records, as in the app; a record
+// file that does not read is refused and left as it is.
+TEST_F(MemberCli, MissingRecordFilesAreDefaultsAndBrokenOnesAreRefused) {
+    const QString bare = archive + "/TRV-王五/新成员";
+    ASSERT_TRUE(QDir().mkpath(bare));
+    const CliRun imported = run({"import-json", bare, "-"}, "{\"familyName\":\"LIN\"}");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(readMemberProfile(bare)->name.family, "LIN");
+    ASSERT_TRUE(QFile::remove(bare + "/profile.json"));
+    QFile::remove(bare + "/application.json");  // written only when the import changed it
+    const CliRun filled = run({"fill", bare});
+    EXPECT_EQ(filled.status, 0) << filled.err;
+
+    const QString broken = emptyMember("损坏");
+    ASSERT_TRUE(archive_test::writeText(broken + "/profile.json", "{\"displayName\": "));
+    for (const QStringList &args : {QStringList{"fill", broken}, QStringList{"import-json", broken, "-"}}) {
+        const CliRun r = run(args, "{\"familyName\":\"X\"}");
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find("profile.json 无法读取"), std::string::npos) << r.err;
+        EXPECT_EQ(archive_test::readText(broken + "/profile.json"), "{\"displayName\": ");
+    }
 }
 
 }  // namespace
