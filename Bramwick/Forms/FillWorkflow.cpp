@@ -79,7 +79,38 @@ std::vector<BWFieldOption>::const_iterator labelAfterShortCode(const std::vector
     return std::find_if(options.begin(), options.end(), [&](const BWFieldOption &o) { return o.label == label; });
 }
 
+// A label as people write it: letter case, accents and surrounding blanks do not count.
+QString looseText(const std::string &text) {
+    const QString decomposed = QString::fromStdString(text).trimmed().normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) out.append(c);
+    return out.toCaseFolded();
+}
+
+// The name a label gives in brackets after a code: "CHN (China)" names "China".
+QString bracketedName(const std::string &label) {
+    const QString l = QString::fromStdString(label).trimmed();
+    const auto open = l.indexOf(u'('), close = l.lastIndexOf(u')');
+    if (open <= 0 || close != l.size() - 1 || close <= open + 1) return {};
+    return looseText(l.mid(open + 1, close - open - 1).toStdString());
+}
+
 }  // namespace
+
+std::optional<std::string> optionValueForText(const std::vector<BWFieldOption> &options, const std::string &text) {
+    if (text.empty()) return std::nullopt;
+    for (const BWFieldOption &o : options)
+        if (o.value == text) return o.value;
+    const QString loose = looseText(text);
+    for (const BWFieldOption &o : options)
+        if (looseText(o.label) == loose) return o.value;
+    for (const BWFieldOption &o : options)
+        if (const QString name = bracketedName(o.label); !name.isEmpty() && name == loose) return o.value;
+    if (auto byShortCode = labelAfterShortCode(options, text); byShortCode != options.end()) return byShortCode->value;
+    return std::nullopt;
+}
 
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
                                                   const Application &application,
@@ -91,14 +122,8 @@ std::map<std::string, std::string> engineFillData(const FormMapping &form, const
         if (!row.options) continue;
         auto it = data.find(row.path);
         if (it == data.end() || it->second.empty()) continue;
-        const auto &options = *row.options;
-        const bool isValue = std::any_of(options.begin(), options.end(),
-                                         [&](const BWFieldOption &o) { return o.value == it->second; });
-        if (isValue) continue;
-        auto byLabel = std::find_if(options.begin(), options.end(),
-                                    [&](const BWFieldOption &o) { return o.label == it->second; });
-        if (byLabel == options.end()) byLabel = labelAfterShortCode(options, it->second);
-        if (byLabel != options.end()) it->second = byLabel->value;
+        // A text that is none of the choices is kept: the forms' lists also take typed text.
+        if (auto value = optionValueForText(*row.options, it->second)) it->second = *value;
     }
     if (workLocations) {
         auto province = data.find(kProvincePath);

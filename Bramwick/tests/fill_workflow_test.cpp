@@ -81,6 +81,28 @@ TEST(EngineFillData, OptionLabelsBecomeValuesAndEmptyValuesGo) {
     EXPECT_EQ(data, expected);
 }
 
+// A record text stands for the option it names, however its letters are cased or accented, and
+// for a code-and-name label by its name; anything else is kept as typed.
+TEST(OptionValueForText, LabelsAsPeopleWriteThem) {
+    const std::vector<BWFieldOption> countries = {
+        {"202", "CHN (China)"}, {"045", "Côte d'Ivoire"}, {"461", "United States of America"}, {"01", "English"}};
+    struct Case {
+        std::string text;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"202", "202"},
+        {"China", "202"},
+        {" china ", "202"},
+        {"CHN (China)", "202"},
+        {"cote d'ivoire", "045"},
+        {"UNITED STATES OF AMERICA", "461"},
+        {"Sichuan", std::nullopt},
+        {"Chin", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases) EXPECT_EQ(optionValueForText(countries, c.text), c.value) << c.text;
+}
+
 TEST(EngineFillData, ShortCodeBeforeALabelStandsForThatOption) {
     const FormMapping form{"IMM5257", "t", "forms/imm5257e", {{"a.Sex", "sex"}}};
     const std::vector<FieldView> rows = {row("a.Sex", {{"Female", "Female"}, {"Male", "Male"}})};
