@@ -165,7 +165,24 @@ void AppStore::reload() {
     // Reading and decoding the cases is independent per folder: spread it over a few threads and
     // keep the results in listing order. Nothing outside this function sees the threads.
     std::vector<std::optional<CaseItem>> read(size_t(names.size()));
-    parallelFor(read.size(), [&](size_t i) { read[i] = loadCase(childPath(root, names[qsizetype(i)])); });
+    parallelFor(read.size(), [&](size_t i) {
+        const QString folder = childPath(root, names[qsizetype(i)]);
+        if (leavesArchive(folder, root)) {
+            read[i] = CaseItem{folder, {}, QStringLiteral("此文件夹是指向档案之外（%1）的链接，为安全起见不读取也不写入；删除只会移除链接。")
+                                               .arg(QFileInfo(folder).symLinkTarget())};
+            return;
+        }
+        read[i] = loadCase(folder);
+        // A member folder that leads out of the archive makes the whole case one not to touch.
+        if (read[i])
+            for (const MemberItem &m : read[i]->members)
+                if (leavesArchive(m.folder, root)) {
+                    read[i] = CaseItem{folder, {}, QStringLiteral("成员文件夹 %1 链接到档案之外（%2），为安全起见不读取也不写入。")
+                                                        .arg(QFileInfo(m.folder).fileName(),
+                                                             QFileInfo(m.folder).symLinkTarget())};
+                    break;
+                }
+    });
     std::vector<Loaded> loaded;
     loaded.reserve(read.size());
     for (size_t i = 0; i < read.size(); ++i)
@@ -176,6 +193,15 @@ void AppStore::reload() {
     cases.reserve(loaded.size());
     for (auto &l : loaded) cases.push_back(std::move(l.item));
     setCases(std::move(cases));
+}
+
+bool AppStore::leavesArchive(const QString &path, const QString &root) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return false;
+    const QString target = info.canonicalFilePath();  // empty for a dangling link
+    const QString base = QFileInfo(root).canonicalFilePath();
+    if (target.isEmpty() || base.isEmpty()) return true;
+    return !(target == base || target.startsWith(base + u'/'));
 }
 
 std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
@@ -266,6 +292,7 @@ std::optional<QString> AppStore::addMember(const QString &caseFolderIn, const QS
                                            const Application &application) {
     if (!rootURL_) return std::nullopt;
     const QString caseFolder = absoluteFolder(caseFolderIn);
+    if (leavesArchive(caseFolder, *rootURL_)) return std::nullopt;  // never written through such a link
     const QString name = personNameOrDefault(nameIn);
     const QString memberFolder = uniqueFolderPath(caseFolder, safeFolderName(name));
     QDir().mkpath(memberFolder);
@@ -292,7 +319,10 @@ std::optional<QString> AppStore::addMember(const QString &caseFolderIn, const QS
 
 void AppStore::deleteCase(const QString &caseFolderIn) {
     const QString caseFolder = absoluteFolder(caseFolderIn);
-    QFile::moveToTrash(caseFolder);
+    if (QFileInfo(caseFolder).isSymLink())
+        QFile::remove(caseFolder);  // the link only: what it points to is not the archive's
+    else
+        QFile::moveToTrash(caseFolder);
     if (selection_ && *selection_ == caseFolder) setSelection(std::nullopt);
     reload();
 }

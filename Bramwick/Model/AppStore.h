@@ -31,6 +31,9 @@ struct MemberItem {
 struct CaseItem {
     QString folder;
     std::vector<MemberItem> members;
+    // Why the case is listed but not read (a link to a place outside the archive); empty normally.
+    // Such a case has no members and is never written to; deleting it removes the link only.
+    QString problem;
     bool operator==(const CaseItem &) const = default;
 };
 
@@ -109,6 +112,8 @@ public:
     // Reads one case folder; none when it holds no readable case.json. Removes the temporaries that
     // writers which died left in the case and member folders (see removeStaleTemporaries).
     static std::optional<CaseItem> loadCase(const QString &caseFolder);
+    // True when `path` is, or leads through a link to, a place outside `root`.
+    static bool leavesArchive(const QString &path, const QString &root);
 
     // ---- creating and deleting ----
     // New case with one principal member (the new-case sheet); the member is selected.

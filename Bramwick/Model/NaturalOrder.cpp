@@ -1,5 +1,6 @@
 #include "Model/NaturalOrder.h"
 
+#include <QCollator>
 #include <QString>
 
 namespace {
@@ -23,9 +24,8 @@ int foldedCompare(QChar x, QChar y) {
     return fx < fy ? -1 : 1;
 }
 
-} // namespace
-
-int naturalCompare(QStringView a, QStringView b) {
+// By characters: case-folded, digit runs by value; the first difference decides a tie.
+int characterCompare(QStringView a, QStringView b) {
     qsizetype i = 0, j = 0;
     int tie = 0; // first difference ignoring case / leading zeros, used only when all else is equal
     while (i < a.size() && j < b.size()) {
@@ -47,4 +47,30 @@ int naturalCompare(QStringView a, QStringView b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return tie;
+}
+
+} // namespace
+
+int naturalCompare(QStringView a, QStringView b, const QLocale &locale) {
+    // The C locale has no collation of its own (and no numeric mode): characters decide.
+    if (locale.language() == QLocale::C) return characterCompare(a, b);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int c = collator.compare(a, b);
+    return c != 0 ? c : characterCompare(a, b);
+}
+
+int naturalCompare(QStringView a, QStringView b) {
+    // One collator per thread for the user's locale: building one per comparison is slow.
+    static thread_local const QLocale user;
+    if (user.language() == QLocale::C) return characterCompare(a, b);
+    static thread_local QCollator collator = [] {
+        QCollator c{user};
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int c = collator.compare(a, b);
+    return c != 0 ? c : characterCompare(a, b);
 }

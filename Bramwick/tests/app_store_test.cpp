@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -352,4 +354,41 @@ TEST_F(StoreTest, SelectionQueriesAndMemberBinding) {
     store.reset();
     EXPECT_EQ(binding->profile().displayName, "");
     binding->setProfile(p);
+}
+
+// A case folder that is a link to a place outside the archive is listed with the reason and never
+// read, written or trashed through; a link that stays inside the archive is an ordinary case.
+TEST(ArchiveLinks, LinksLeavingTheArchiveAreListedButNotFollowed) {
+    archive_test::app();
+    QTemporaryDir archive, outside;
+    // Elsewhere on the disk: a folder that looks like a case.
+    const QString elsewhere = outside.filePath("其他案件");
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/张三"));
+    ASSERT_TRUE(AppStore::saveCaseFile(CaseFile{{MemberRecord{"张三", MemberRole::principal}}}, elsewhere));
+    ASSERT_TRUE(AppStore::saveProfile(demoProfile(), elsewhere + "/张三"));
+    const std::string profileBefore = archive_test::readText(elsewhere + "/张三/profile.json");
+    ASSERT_TRUE(QFile::link(elsewhere, archive.filePath("链接案件")));
+    // Inside the archive: a real case and a link to it.
+    AppStore store(AppStore::StartUp::none);
+    store.openFolder(archive.path());
+    const QString inside = *store.createCaseWithMembers("本地案件", {NewMember{demoProfile(), Application{}, MemberRole::principal}}, false);
+    ASSERT_TRUE(QFile::link(inside, archive.filePath("本地别名")));
+    store.reload();
+
+    std::map<QString, const CaseItem *> byName;
+    for (const CaseItem &c : store.cases()) byName[QFileInfo(c.folder).fileName()] = &c;
+    ASSERT_EQ(byName.size(), 3u);
+    const CaseItem &link = *byName.at("链接案件");
+    EXPECT_TRUE(link.members.empty());
+    EXPECT_TRUE(link.problem.contains(outside.path())) << link.problem.toStdString();
+    EXPECT_TRUE(byName.at("本地别名")->problem.isEmpty());
+    EXPECT_EQ(byName.at("本地别名")->members.size(), 1u);
+
+    // Nothing is written through the link, and deleting removes the link only.
+    EXPECT_EQ(store.addMember(link.folder, "新成员", MemberRole::child, Application{}), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/新成员"));
+    store.deleteCase(link.folder);
+    EXPECT_FALSE(QFileInfo(archive.filePath("链接案件")).isSymLink());
+    EXPECT_EQ(archive_test::readText(elsewhere + "/张三/profile.json"), profileBefore);
+    EXPECT_EQ(store.cases().size(), 2u);
 }

@@ -279,15 +279,28 @@ TEST(FolderNamesTest, PlainPathComponent) {
     for (const auto &[name, plain] : cases) EXPECT_EQ(isPlainPathComponent(name), plain) << name;
 }
 
+// Without a collation of the locale (C): case-insensitive, numbers by value.
 TEST(NaturalOrderTest, CaseInsensitiveNumbersByValue) {
+    const QLocale c = QLocale::c();
+    auto compare = [&](QStringView a, QStringView b) { return naturalCompare(a, b, c); };
     std::vector<QString> names = {"Case 10", "case 2", "Case 1", "b", "A", "x9", "x10", "x009a", "x09", "张三", "C11-张三"};
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return naturalLess(a, b); });
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return compare(a, b) < 0; });
     const std::vector<QString> expected = {"A",  "b",  "C11-张三", "Case 1", "case 2", "Case 10",
                                            "x9", "x09", "x009a", "x10",   "张三"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(naturalCompare(u"a", u"A") != 0, true); // a total order: different names never tie
-    EXPECT_LT(naturalCompare(u"Case", u"Case 1"), 0);
-    EXPECT_LT(naturalCompare(u"99999999999999999999", u"100000000000000000000"), 0);
+    EXPECT_EQ(compare(u"a", u"A") != 0, true); // a total order: different names never tie
+    EXPECT_LT(compare(u"Case", u"Case 1"), 0);
+    EXPECT_LT(compare(u"99999999999999999999", u"100000000000000000000"), 0);
+}
+
+// Under a Chinese locale, Chinese names follow pinyin order (the locale puts them before Latin
+// letters), numbers by value.
+TEST(NaturalOrderTest, ChineseNamesInPinyinOrderUnderAChineseLocale) {
+    std::vector<QString> names = {"张三家庭", "王五", "李四", "阿明", "C11-张三", "C2-王五"};
+    const QLocale zh(QLocale::Chinese, QLocale::China);
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return naturalCompare(a, b, zh) < 0; });
+    const std::vector<QString> expected = {"阿明", "李四", "王五", "张三家庭", "C2-王五", "C11-张三"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST(AtomicWriteTest, ReplacesWholeAndFailureKeepsOldFile) {

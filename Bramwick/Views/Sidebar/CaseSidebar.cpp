@@ -201,7 +201,12 @@ void CaseSidebar::rebuild() {
         connect(disc, &QToolButton::clicked, this, [this, folder] { toggleExpanded(folder); });
         h->addWidget(disc);
         auto *icon = new QLabel;
-        icon->setPixmap(Icons::pixmap("folder.fill", 18, Icons::accent()));
+        if (c.problem.isEmpty()) {
+            icon->setPixmap(Icons::pixmap("folder.fill", 18, Icons::accent()));
+        } else {
+            icon->setPixmap(Icons::pixmap("exclamationmark.triangle.fill", 18, QColor(0xd9, 0x82, 0x1f)));
+            row->setToolTip(c.problem);
+        }
         h->addWidget(icon);
         auto *name = label(QFileInfo(folder).fileName(), Style::body, Tone::primary, QFont::Medium);
         name->setObjectName("caseName");
