@@ -2,33 +2,31 @@
 
 #include <QFileInfo>
 
-namespace {
+QString caseSearchText(const CaseItem &item) { return QFileInfo(item.folder).fileName().toCaseFolded(); }
 
-bool has(const std::string &value, const QString &needle) {
-    return !value.empty() && QString::fromStdString(value).contains(needle, Qt::CaseInsensitive);
+QString memberSearchText(const MemberItem &member) {
+    const ClientProfile &p = member.profile;
+    const QChar gap(u'\x1f');  // never typed, so no match runs across two texts
+    return (QString::fromStdString(p.displayName) + gap + QString::fromStdString(p.name.family + " " + p.name.given) +
+            gap + QString::fromStdString(p.name.given + " " + p.name.family) + gap +
+            QFileInfo(member.folder).fileName() + gap + QString::fromStdString(p.passport.number))
+        .toCaseFolded();
 }
 
-bool has(const QString &value, const QString &needle) { return value.contains(needle, Qt::CaseInsensitive); }
-
-} // namespace
+QString searchNeedle(const QString &text) { return text.trimmed().toCaseFolded(); }
 
 CaseMatch matchCase(const CaseItem &item, const QString &text) {
-    const QString needle = text.trimmed();
+    const QString needle = searchNeedle(text);
     CaseMatch match;
     match.membersFound.assign(item.members.size(), false);
     if (needle.isEmpty()) {
         match.shown = true;
         return match;
     }
-    bool any = has(QFileInfo(item.folder).fileName(), needle);
+    bool any = caseSearchText(item).contains(needle);
     for (size_t i = 0; i < item.members.size(); ++i) {
-        const MemberItem &m = item.members[i];
-        const ClientProfile &p = m.profile;
-        const std::string fullName = p.name.family + " " + p.name.given;
-        const bool found = has(p.displayName, needle) || has(fullName, needle) || has(p.name.given + " " + p.name.family, needle) ||
-                           has(QFileInfo(m.folder).fileName(), needle) || has(p.passport.number, needle);
-        match.membersFound[i] = found;
-        any = any || found;
+        match.membersFound[i] = memberSearchText(item.members[i]).contains(needle);
+        any = any || match.membersFound[i];
     }
     match.shown = any;
     return match;

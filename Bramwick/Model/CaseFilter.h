@@ -14,3 +14,9 @@ struct CaseMatch {
 
 // An empty text finds every case and no member in particular.
 CaseMatch matchCase(const CaseItem &item, const QString &text);
+
+// The texts a filter looks in, case-folded: once per load, then every keystroke only searches them.
+QString caseSearchText(const CaseItem &item);
+QString memberSearchText(const MemberItem &member);
+// The filter text as it is searched for (trimmed, case-folded); empty finds everything.
+QString searchNeedle(const QString &text);

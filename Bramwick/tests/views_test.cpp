@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <filesystem>
 #include <memory>
 
@@ -61,15 +62,15 @@ protected:
             if (c->isVisibleTo(w)) out << c;
         return out;
     }
-    QStringList caseRowNames() const {
-        QStringList names;
-        for (QWidget *row : live(sidebar(), "caseRow")) names << row->findChild<QLabel *>("caseName")->text();
-        return names;
-    }
-    QWidget *row(const QString &objectName, const QString &folder) const {
-        for (QWidget *r : live(sidebar(), objectName))
-            if (r->property("folder").toString() == folder) return r;
-        return nullptr;
+    QStringList caseRowNames() const { return sidebar()->shownCaseNames(); }
+    // Clicks on the row of a case or member folder in the sidebar; false when it is not shown.
+    bool clickRow(const QString &folder, bool twice = false) const {
+        const QRect r = sidebar()->rowRect(folder);
+        if (r.isEmpty()) return false;
+        QWidget *viewport = sidebar()->tree()->viewport();
+        if (twice) QTest::mouseDClick(viewport, Qt::LeftButton, {}, r.center());
+        else QTest::mouseClick(viewport, Qt::LeftButton, {}, r.center());
+        return true;
     }
     template <class T> T *openSheet(const char *objectName) {
         settle(50);
@@ -119,7 +120,7 @@ TEST_F(ViewsTest, EmptyArchiveSeedsSampleCasesAndShowsWelcome) {
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names.contains("C11-张三家庭")) << names.join(",").toStdString();
     EXPECT_TRUE(names.filter(QRegularExpression("^TRV-.+")).size() == 1) << names.join(",").toStdString();
-    EXPECT_TRUE(live(sidebar(), "memberRow").isEmpty()) << "cases start collapsed";
+    EXPECT_TRUE(sidebar()->shownMemberNames().isEmpty()) << "cases start collapsed";
 }
 
 TEST_F(ViewsTest, CreateWithEmptyFieldsMakesWorkCaseAndOpensItsMember) {
@@ -155,9 +156,8 @@ TEST_F(ViewsTest, CreateWithEmptyFieldsMakesWorkCaseAndOpensItsMember) {
     EXPECT_EQ(root()->page(), RootView::Page::memberDetail);
     EXPECT_EQ(root()->detailPage()->findChild<QLabel *>("memberTitle")->text(), "申请人");
     // The sidebar lists the new case expanded with its member highlighted.
-    QWidget *member = row("memberRow", path("申请人/申请人"));
-    ASSERT_NE(member, nullptr);
-    EXPECT_TRUE(member->property("selected").toBool());
+    ASSERT_FALSE(sidebar()->rowRect(path("申请人/申请人")).isEmpty());
+    EXPECT_TRUE(sidebar()->isSelectedRow(path("申请人/申请人")));
 
     // Back from the member detail goes to the case overview, sliding backwards.
     QTest::mouseClick(root()->detailPage()->findChild<QToolButton *>("backButton"), Qt::LeftButton);
@@ -213,11 +213,7 @@ TEST_F(ViewsTest, QuickFilterFindsCasesMembersAndPassportNumbers) {
     ASSERT_EQ(caseRowNames().size(), 2);
     const QString passport = QString::fromStdString(store_->cases().back().members.front().profile.passport.number);
     ASSERT_FALSE(passport.isEmpty());
-    auto memberNames = [&] {
-        QStringList names;
-        for (QWidget *r : live(sidebar(), "memberRow")) names << r->findChild<QLabel *>("memberName")->text();
-        return names;
-    };
+    auto memberNames = [&] { return sidebar()->shownMemberNames(); };
     struct Case {
         QString text;
         QStringList cases, members;
@@ -291,36 +287,33 @@ TEST_F(ViewsTest, SidebarClicksSelectAndToggleAndRenameOnDiskShowsCollapsed) {
     // The new case was listed expanded (its member was selected); start from collapsed.
     if (sidebar()->isExpanded(folder)) sidebar()->toggleExpanded(folder);
     settle(50);
-    QWidget *caseRow = row("caseRow", folder);
-    ASSERT_NE(caseRow, nullptr);
-
-    QTest::mouseClick(caseRow, Qt::LeftButton);
+    ASSERT_TRUE(clickRow(folder));
     settle();
     EXPECT_EQ(store_->selection(), std::optional<QString>(folder));
     EXPECT_EQ(root()->page(), RootView::Page::caseOverview);
     EXPECT_FALSE(sidebar()->isExpanded(folder)) << "a single click does not expand";
-    EXPECT_TRUE(row("caseRow", folder)->property("selected").toBool());
+    EXPECT_TRUE(sidebar()->isSelectedRow(folder));
 
-    QTest::mouseDClick(row("caseRow", folder), Qt::LeftButton);
+    ASSERT_TRUE(clickRow(folder, true));
     settle();
     EXPECT_TRUE(sidebar()->isExpanded(folder));
-    ASSERT_NE(row("memberRow", path("C11-王五/王五")), nullptr);
-    QTest::mouseDClick(row("caseRow", folder), Qt::LeftButton);
+    ASSERT_FALSE(sidebar()->rowRect(path("C11-王五/王五")).isEmpty());
+    ASSERT_TRUE(clickRow(folder, true));
     settle();
     EXPECT_FALSE(sidebar()->isExpanded(folder));
-    EXPECT_EQ(row("memberRow", path("C11-王五/王五")), nullptr);
+    EXPECT_TRUE(sidebar()->rowRect(path("C11-王五/王五")).isEmpty());
 
     // Expand again, select the member, then rename the case folder behind the program's back.
-    QTest::mouseClick(row("caseRow", folder)->findChild<QToolButton *>("disclosureButton"), Qt::LeftButton);
+    sidebar()->toggleExpanded(folder);
     settle();
-    QTest::mouseClick(row("memberRow", path("C11-王五/王五")), Qt::LeftButton);
+    ASSERT_TRUE(clickRow(path("C11-王五/王五")));
     settle();
     ASSERT_EQ(root()->page(), RootView::Page::memberDetail);
     ASSERT_TRUE(QDir().rename(folder, path("C11-王五 已改名")));
     ASSERT_TRUE(waitFor([&] { return caseRowNames() == QStringList({"C11-王五 已改名"}); }))
         << caseRowNames().join(",").toStdString();
-    EXPECT_TRUE(live(sidebar(), "memberRow").isEmpty()) << "the renamed case shows collapsed";
-    for (QWidget *r : live(sidebar(), "caseRow")) EXPECT_FALSE(r->property("selected").toBool());
+    EXPECT_TRUE(sidebar()->shownMemberNames().isEmpty()) << "the renamed case shows collapsed";
+    EXPECT_FALSE(sidebar()->isSelectedRow(path("C11-王五 已改名")));
     EXPECT_EQ(root()->page(), RootView::Page::welcome);
 }
 

@@ -1,84 +1,84 @@
 #include "Views/Sidebar/CaseSidebar.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QLineEdit>
-#include <algorithm>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProcess>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "Model/CaseFilter.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
+#include "Views/Sidebar/CaseTreeModel.h"
 
 using namespace Typography;
 
 namespace {
 
-// A sidebar row: paints the selection background and reports clicks.
-class SidebarRow : public QWidget {
+// One delegate paints every row: a case as its folder icon and name, a member as its person icon,
+// name and role; the selected row on a rounded accent background.
+class SidebarDelegate : public QStyledItemDelegate {
 public:
-    explicit SidebarRow(const QString &folder) {
-        setProperty("folder", folder);
-        setAttribute(Qt::WA_Hover);
-    }
-    std::function<void()> onClick, onDoubleClick;
-    std::function<void(const QPoint &)> onMenu;
-    void setSelected(bool s) {
-        if (s == selected_) return;
-        selected_ = s;
-        setProperty("selected", s);
-        update();
-    }
-    bool selected() const { return selected_; }
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int caseHeight = 30, memberHeight = 42;
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && onClick) onClick();
-    }
-    void mouseDoubleClickEvent(QMouseEvent *e) override {
-        if (e->button() != Qt::LeftButton) return;
-        if (onClick) onClick();
-        if (onDoubleClick) onDoubleClick();
-    }
-    void contextMenuEvent(QContextMenuEvent *e) override {
-        if (onMenu) onMenu(e->globalPos());
-    }
-    void paintEvent(QPaintEvent *) override {
-        if (!selected_) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor c = Icons::accent();
-        c.setAlphaF(0.18);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
-        p.fillPath(path, c);
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        return {option.rect.width(), index.data(CaseTreeModel::IsCaseRole).toBool() ? caseHeight : memberHeight};
     }
 
-private:
-    bool selected_ = false;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect;
+        if (option.state & QStyle::State_Selected) {
+            QColor c = Icons::accent();
+            c.setAlphaF(0.18);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(r).adjusted(0, 1, -4, -1), 6, 6);
+            p->fillPath(path, c);
+        }
+        const bool isCase = index.data(CaseTreeModel::IsCaseRole).toBool();
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QColor text = option.palette.color(QPalette::WindowText);
+        if (isCase) {
+            const bool problem = !index.data(CaseTreeModel::ProblemRole).toString().isEmpty();
+            const QPixmap icon = problem ? Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 18, QColor(0xd9, 0x82, 0x1f))
+                                         : Icons::pixmap(QStringLiteral("folder.fill"), 18, Icons::accent());
+            p->drawPixmap(r.left() + 2, r.top() + (r.height() - 18) / 2, 18, 18, icon);
+            p->setFont(font(Style::body, QFont::Medium));
+            p->setPen(text);
+            const QRect tr = r.adjusted(28, 0, -8, 0);
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
+                        p->fontMetrics().elidedText(name, Qt::ElideMiddle, tr.width()));
+        } else {
+            const QPixmap icon = Icons::pixmap(QStringLiteral("person.crop.circle.fill"), 20, Icons::accent());
+            p->drawPixmap(r.left() + 2, r.top() + (r.height() - 20) / 2, 20, 20, icon);
+            const QRect tr = r.adjusted(30, 3, -8, -3);
+            p->setFont(font(Style::body));
+            p->setPen(text);
+            p->drawText(QRect(tr.left(), tr.top(), tr.width(), tr.height() / 2 + 2), Qt::AlignLeft | Qt::AlignBottom,
+                        p->fontMetrics().elidedText(name, Qt::ElideRight, tr.width()));
+            p->setFont(font(Style::caption));
+            p->setPen(Icons::secondaryText());
+            p->drawText(QRect(tr.left(), tr.top() + tr.height() / 2 + 2, tr.width(), tr.height() / 2 - 2),
+                        Qt::AlignLeft | Qt::AlignTop, index.data(CaseTreeModel::SubtitleRole).toString());
+        }
+        p->restore();
+    }
 };
-
-QString memberTitle(const MemberItem &m) {
-    QString n = q(m.profile.displayName);
-    return n.isEmpty() ? QFileInfo(m.folder).fileName() : n;
-}
 
 } // namespace
 
@@ -123,163 +123,149 @@ CaseSidebar::CaseSidebar(AppStore *store, QWidget *parent) : QWidget(parent), st
     });
     addAction(find);
 
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName("caseList");
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v->addWidget(scroll_, 1);
+    model_ = new CaseTreeModel(store_, this);
+    tree_ = new QTreeView;
+    tree_->setObjectName("caseList");
+    tree_->setModel(model_);
+    tree_->setItemDelegate(new SidebarDelegate(tree_));
+    tree_->setHeaderHidden(true);
+    tree_->setFrameShape(QFrame::NoFrame);
+    tree_->setIndentation(18);
+    tree_->setRootIsDecorated(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree_->setExpandsOnDoubleClick(true);
+    tree_->setAutoFillBackground(false);
+    tree_->viewport()->setAutoFillBackground(false);
+    tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; } QTreeView::item:selected { background: transparent; }"));
+    v->addWidget(tree_, 1);
 
-    connect(store_, &AppStore::casesChanged, this, &CaseSidebar::scheduleRebuild);
-    connect(store_, &AppStore::rootURLChanged, this, &CaseSidebar::scheduleRebuild);
+    connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        store_->setSelection(index.data(CaseTreeModel::FolderRole).toString());
+    });
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!restoring_) expanded_.insert(index.data(CaseTreeModel::FolderRole).toString());
+    });
+    connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (!restoring_) expanded_.remove(index.data(CaseTreeModel::FolderRole).toString());
+    });
+    connect(tree_, &QTreeView::customContextMenuRequested, this, &CaseSidebar::showContextMenu);
+    connect(model_, &QAbstractItemModel::modelReset, this, &CaseSidebar::restoreViewState);
+    connect(store_, &AppStore::rootURLChanged, this, [this] { plus_->setEnabled(store_->rootURL().has_value()); });
     connect(store_, &AppStore::selectionChanged, this, &CaseSidebar::followSelection);
-    rebuild();
+    plus_->setEnabled(store_->rootURL().has_value());
+    restoreViewState();
 }
 
 void CaseSidebar::toggleExpanded(const QString &caseFolder) {
     if (expanded_.contains(caseFolder)) expanded_.remove(caseFolder);
     else expanded_.insert(caseFolder);
-    scheduleRebuild();
+    restoreViewState();
+}
+
+bool CaseSidebar::isExpanded(const QString &caseFolder) const {
+    const QModelIndex index = model_->indexOfFolder(caseFolder);
+    return index.isValid() ? tree_->isExpanded(index) : expanded_.contains(caseFolder);
+}
+
+// After the rows were built anew: open the cases that were open (and those where the filter found
+// a member), and show the store's selection.
+void CaseSidebar::restoreViewState() {
+    restoring_ = true;
+    // Forget open cases that are gone (a case renamed on disk comes back closed).
+    QSet<QString> present;
+    for (const CaseItem &c : store_->cases()) present.insert(c.folder);
+    expanded_.intersect(present);
+    const int rows = model_->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model_->index(r, 0);
+        const bool open = model_->memberFound(r) || expanded_.contains(index.data(CaseTreeModel::FolderRole).toString());
+        if (open != tree_->isExpanded(index)) tree_->setExpanded(index, open);
+    }
+    restoring_ = false;
+    updateSelectionHighlight();
 }
 
 void CaseSidebar::followSelection() {
-    if (store_->selectedMember()) {
+    if (store_->selectedMember())
         if (auto c = store_->selectedCase(); c && !expanded_.contains(c->folder)) {
             expanded_.insert(c->folder);
-            scheduleRebuild();
+            restoreViewState();
+            return;
         }
-    }
     updateSelectionHighlight();
 }
 
 void CaseSidebar::updateSelectionHighlight() {
-    if (!list_) return;
     const auto sel = store_->selection();
-    for (auto *row : list_->findChildren<QWidget *>()) {
-        if (row->objectName() != "caseRow" && row->objectName() != "memberRow") continue;
-        static_cast<SidebarRow *>(row)->setSelected(sel && *sel == row->property("folder").toString());
+    const QModelIndex index = sel ? model_->indexOfFolder(*sel) : QModelIndex();
+    QItemSelectionModel *selection = tree_->selectionModel();
+    const QSignalBlocker block(selection);
+    if (index.isValid()) {
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        tree_->scrollTo(index);
+    } else {
+        selection->clearSelection();
     }
-}
-
-// Rows are rebuilt after the current event has been handled, so that a row is never deleted from
-// inside its own mouse handler.
-void CaseSidebar::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
-}
-
-void CaseSidebar::rebuild() {
-    rebuildPending_ = false;
-    plus_->setEnabled(store_->rootURL().has_value());
-
-    auto *list = new QWidget;
-    list->setObjectName("caseRows");
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(8, 2, 8, 8);
-    rows->setSpacing(0);
-
-    for (const CaseItem &c : store_->cases()) {
-        const CaseMatch match = matchCase(c, filter_);
-        if (!match.shown) continue;
-        const bool memberFound =
-            std::find(match.membersFound.begin(), match.membersFound.end(), true) != match.membersFound.end();
-        const QString folder = c.folder;
-        auto *row = new SidebarRow(folder);
-        row->setObjectName("caseRow");
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(4, 5, 8, 5);
-        h->setSpacing(6);
-        auto *disc = new QToolButton;
-        disc->setObjectName("disclosureButton");
-        disc->setAutoRaise(true);
-        disc->setFixedSize(18, 18);
-        disc->setIconSize(QSize(12, 12));
-        const bool open = expanded_.contains(folder) || memberFound;
-        disc->setIcon(Icons::tinted(open ? "chevron.down" : "chevron.right", Icons::secondaryText()));
-        disc->setStyleSheet("QToolButton { border: none; padding: 0; }");
-        connect(disc, &QToolButton::clicked, this, [this, folder] { toggleExpanded(folder); });
-        h->addWidget(disc);
-        auto *icon = new QLabel;
-        if (c.problem.isEmpty()) {
-            icon->setPixmap(Icons::pixmap("folder.fill", 18, Icons::accent()));
-        } else {
-            icon->setPixmap(Icons::pixmap("exclamationmark.triangle.fill", 18, QColor(0xd9, 0x82, 0x1f)));
-            row->setToolTip(c.problem);
-        }
-        h->addWidget(icon);
-        auto *name = label(QFileInfo(folder).fileName(), Style::body, Tone::primary, QFont::Medium);
-        name->setObjectName("caseName");
-        name->setTextFormat(Qt::PlainText);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        h->addWidget(name, 1);
-        row->onClick = [this, folder] { store_->setSelection(folder); };
-        row->onDoubleClick = [this, folder] { toggleExpanded(folder); };
-        QPointer<CaseSidebar> self(this);
-        row->onMenu = [self, folder](const QPoint &pos) {
-            if (!self) return;
-            QMenu menu;
-            menu.setObjectName("caseContextMenu");
-            QAction *openA = menu.addAction(Icons::icon("folder"), QStringLiteral("打开文件夹"));
-            QAction *renameA = menu.addAction(Icons::icon("pencil"), QStringLiteral("在 Finder 中重命名"));
-            menu.addSeparator();
-            QAction *deleteA = menu.addAction(Icons::tinted("trash", QColor(0xc6, 0x28, 0x28)), QStringLiteral("删除案件"));
-            QAction *chosen = menu.exec(pos);
-            if (!self) return;
-            if (chosen == openA) openInFileManager(folder);
-            else if (chosen == renameA) revealInFileManager(folder);
-            else if (chosen == deleteA) {
-                for (const CaseItem &ci : self->store_->cases())
-                    if (ci.folder == folder) {
-                        emit self->deleteRequested(ci);
-                        break;
-                    }
-            }
-        };
-        rows->addWidget(row);
-
-        if (!open) continue;
-        for (size_t mi = 0; mi < c.members.size(); ++mi) {
-            const MemberItem &m = c.members[mi];
-            if (memberFound && !match.membersFound[mi]) continue;  // the filter found other members
-            const QString mf = m.folder;
-            auto *mrow = new SidebarRow(mf);
-            mrow->setObjectName("memberRow");
-            auto *mh = new QHBoxLayout(mrow);
-            mh->setContentsMargins(4 + 20, 4, 8, 4);
-            mh->setSpacing(8);
-            auto *micon = new QLabel;
-            micon->setPixmap(Icons::pixmap("person.crop.circle.fill", 20, Icons::accent()));
-            mh->addWidget(micon);
-            auto *mv = new QVBoxLayout;
-            mv->setSpacing(0);
-            auto *mname = label(memberTitle(m), Style::body);
-            mname->setObjectName("memberName");
-            mname->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            mv->addWidget(mname);
-            mv->addWidget(label(q(memberRoleLabel(m.role)), Style::caption, Tone::secondary));
-            mh->addLayout(mv, 1);
-            mrow->onClick = [this, mf] { store_->setSelection(mf); };
-            rows->addWidget(mrow);
-        }
-    }
-    rows->addStretch(1);
-
-    const int y = scroll_->widget() ? scroll_->verticalScrollBar()->value() : 0;
-    QWidget *old = scroll_->takeWidget();
-    if (old) old->deleteLater();
-    list_ = list;
-    rows_ = rows;
-    scroll_->setWidget(list);
-    scroll_->verticalScrollBar()->setValue(y);
-    updateSelectionHighlight();
+    tree_->viewport()->update();
 }
 
 void CaseSidebar::setFilterText(const QString &text) {
-    if (text == filter_) return;
-    filter_ = text;
     if (filterField_->text() != text) filterField_->setText(text);
-    scheduleRebuild();
+    model_->setFilterText(text);
+}
+
+QStringList CaseSidebar::shownCaseNames() const {
+    QStringList names;
+    for (int r = 0; r < model_->rowCount(); ++r) names << model_->index(r, 0).data().toString();
+    return names;
+}
+
+QStringList CaseSidebar::shownMemberNames() const {
+    QStringList names;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const QModelIndex c = model_->index(r, 0);
+        if (!tree_->isExpanded(c)) continue;
+        for (int m = 0; m < model_->rowCount(c); ++m) names << model_->index(m, 0, c).data().toString();
+    }
+    return names;
+}
+
+QRect CaseSidebar::rowRect(const QString &folder) const {
+    const QModelIndex index = model_->indexOfFolder(folder);
+    if (!index.isValid()) return {};
+    if (index.parent().isValid() && !tree_->isExpanded(index.parent())) return {};
+    return tree_->visualRect(index);
+}
+
+bool CaseSidebar::isSelectedRow(const QString &folder) const {
+    const QModelIndex index = model_->indexOfFolder(folder);
+    return index.isValid() && tree_->selectionModel()->isSelected(index);
+}
+
+void CaseSidebar::showContextMenu(const QPoint &pos) {
+    const QModelIndex index = tree_->indexAt(pos);
+    if (!index.isValid() || !index.data(CaseTreeModel::IsCaseRole).toBool()) return;
+    const QString folder = index.data(CaseTreeModel::FolderRole).toString();
+    QPointer<CaseSidebar> self(this);
+    QMenu menu;
+    menu.setObjectName("caseContextMenu");
+    QAction *openA = menu.addAction(Icons::icon("folder"), QStringLiteral("打开文件夹"));
+    QAction *renameA = menu.addAction(Icons::icon("pencil"), QStringLiteral("在 Finder 中重命名"));
+    menu.addSeparator();
+    QAction *deleteA = menu.addAction(Icons::tinted("trash", QColor(0xc6, 0x28, 0x28)), QStringLiteral("删除案件"));
+    QAction *chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
+    if (!self) return;
+    if (chosen == openA) openInFileManager(folder);
+    else if (chosen == renameA) revealInFileManager(folder);
+    else if (chosen == deleteA)
+        for (const CaseItem &ci : store_->cases())
+            if (ci.folder == folder) {
+                emit deleteRequested(ci);
+                break;
+            }
 }
 
 void CaseSidebar::openInFileManager(const QString &folder) {

@@ -1,17 +1,17 @@
 #pragma once
-// The left column: every case of the archive as a folder row that expands to its members.
-// Changes only its own expanded set and the store's selection; everything else goes through
+// The left column: every case of the archive as a folder row that opens to its members, one
+// model/view tree over the store (thousands of cases stay light), with a quick filter.
+// Changes only its own open set and the store's selection; everything else goes through
 // newCaseRequested / deleteRequested or the system file manager.
 #include <QSet>
 #include <QWidget>
-#include <functional>
 
 #include "Model/AppStore.h"
 
+class CaseTreeModel;
 class QLineEdit;
 class QToolButton;
-class QVBoxLayout;
-class QScrollArea;
+class QTreeView;
 
 class CaseSidebar : public QWidget {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
 
     const QSet<QString> &expanded() const { return expanded_; }
     void toggleExpanded(const QString &caseFolder);
-    bool isExpanded(const QString &caseFolder) const { return expanded_.contains(caseFolder); }
+    bool isExpanded(const QString &caseFolder) const;
 
     // Opens the folder / shows it selected in the system file manager; failures are silent.
     static void openInFileManager(const QString &folder);
@@ -37,23 +37,29 @@ public:
     QLineEdit *filterField() const { return filterField_; }
     void setFilterText(const QString &text);
 
+    // What the list shows, for tests and tools.
+    QTreeView *tree() const { return tree_; }
+    CaseTreeModel *model() const { return model_; }
+    QStringList shownCaseNames() const;
+    QStringList shownMemberNames() const;  // the members of the open cases, in order
+    QRect rowRect(const QString &folder) const;  // in the tree's viewport; empty when not shown
+    bool isSelectedRow(const QString &folder) const;
+
 signals:
     void newCaseRequested();
     void deleteRequested(const CaseItem &caseItem);
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    void restoreViewState();
     void followSelection();
     void updateSelectionHighlight();
+    void showContextMenu(const QPoint &pos);
 
     AppStore *store_;
     QSet<QString> expanded_;
     QToolButton *plus_;
-    QScrollArea *scroll_;
-    QWidget *list_ = nullptr;
-    QVBoxLayout *rows_ = nullptr;
-    bool rebuildPending_ = false;
     QLineEdit *filterField_ = nullptr;
-    QString filter_;
+    CaseTreeModel *model_ = nullptr;
+    QTreeView *tree_ = nullptr;
+    bool restoring_ = false;
 };
