@@ -19,3 +19,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export BRAMWICK_RESOURCES="${BRAMWICK_RESOURCES:-$build/resources}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
+
+# The Debian package: built, unpacked into a temporary root, and its programs started from there.
+if [ "${1:-}" != "--sanitize" ]; then
+  "$root/scripts/package-test.sh"
+fi

@@ -161,7 +161,8 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
     FillResult result;
     const QString blank = resourcePath(QString::fromStdString(form.blank) + QStringLiteral(".pdf"));
     if (blank.isEmpty()) {
-        result.errorText = "找不到空白表资源 " + form.blank + ".pdf";
+        result.errorText = "找不到空白表 " + form.blank + ".pdf：请在应用的表单区从官网下载，或把它放进 " +
+                           userFormsFolder().toStdString();
         return result;
     }
     const QString output = reserveOutputURL(memberFolder, outputBaseName(form, profile));

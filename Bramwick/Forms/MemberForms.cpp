@@ -94,7 +94,7 @@ std::string blankFormEdition(const FormMapping &form) {
     static std::map<std::string, std::string> editions;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = editions.find(form.id);
-    if (it != editions.end()) return it->second;
+    if (it != editions.end()) return it->second;  // only editions read are kept: a form added later is read then
     std::string edition;
     const QString blank = resourcePath(QString::fromStdString(form.blank) + QStringLiteral(".pdf"));
     if (!blank.isEmpty()) {
@@ -103,6 +103,6 @@ std::string blankFormEdition(const FormMapping &form) {
         } catch (const BWError &) {
         }
     }
-    editions.emplace(form.id, edition);
+    if (!edition.empty()) editions.emplace(form.id, edition);
     return edition;
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Forms/FillWorkflow.h"
+#include "Model/AppResources.h"
 #include "Forms/FormCatalog.h"
 #include "Model/SampleData.h"
 
@@ -159,7 +160,9 @@ TEST(FillAndCheck, MissingBlankFormWritesNothing) {
     const FormMapping form{"IMM5257", "t", "forms/no-such-form", {}};
     const FillResult result = fillAndCheck(form, demoProfile(), demoApplication(), dir.path(), {});
     EXPECT_FALSE(result.outcome);
-    EXPECT_EQ(result.errorText, "找不到空白表资源 forms/no-such-form.pdf");
+    // The message says where the blank form is looked for.
+    EXPECT_EQ(result.errorText, "找不到空白表 forms/no-such-form.pdf：请在应用的表单区从官网下载，或把它放进 " +
+                                    userFormsFolder().toStdString());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

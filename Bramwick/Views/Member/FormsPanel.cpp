@@ -8,7 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Forms/BlankForms.h"
 #include "Forms/FormCatalog.h"
+#include "Model/AppResources.h"
+#include <QFileDialog>
+#include <QFileInfo>
 #include "Forms/MemberForms.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
@@ -121,11 +125,57 @@ FormsPanel::FormsPanel(const Application &application, const QString &memberFold
     rows_ = new QVBoxLayout;
     rows_->setSpacing(6);
     v->addLayout(rows_);
+
+    // When this installation has no blank form of a member's form: fetch it or take it from a folder.
+    blankNotice_ = new QWidget;
+    blankNotice_->setObjectName(QStringLiteral("blankNotice"));
+    auto *nh = new QHBoxLayout(blankNotice_);
+    nh->setContentsMargins(0, 0, 0, 0);
+    blankText_ = label(QString(), Style::caption, Tone::secondary);
+    blankText_->setWordWrap(true);
+    nh->addWidget(blankText_, 1);
+    auto *download = new QToolButton;
+    download->setObjectName(QStringLiteral("downloadBlank"));
+    download->setText(QStringLiteral("从官网下载"));
+    connect(download, &QToolButton::clicked, this, &FormsPanel::downloadMissingBlanks);
+    nh->addWidget(download);
+    auto *choose = new QToolButton;
+    choose->setObjectName(QStringLiteral("chooseBlankFolder"));
+    choose->setText(QStringLiteral("从文件夹选取…"));
+    connect(choose, &QToolButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择存有空白表 imm5257e.pdf / imm1295e.pdf 的文件夹"));
+        if (folder.isEmpty()) return;
+        const QStringList taken = takeBlankFormsFrom(folder);
+        blankText_->setText(taken.isEmpty() ? QStringLiteral("该文件夹里没有 imm5257e.pdf 或 imm1295e.pdf。")
+                                            : QStringLiteral("已取用：") + taken.join(QStringLiteral("、")));
+        setApplication(application_);
+    });
+    nh->addWidget(choose);
+    v->addWidget(blankNotice_);
     v->addStretch(1);
     setApplication(application);
 }
 
+void FormsPanel::downloadMissingBlanks() {
+    for (const FormMapping &form : memberForms(application_, formCatalog())) {
+        const QString file = QFileInfo(QString::fromStdString(form.blank)).fileName() + QStringLiteral(".pdf");
+        if (!resourcePath(QStringLiteral("forms/") + file).isEmpty()) continue;
+        auto *download = new BlankFormDownload(officialBlankFormURL(file), file, this);
+        blankText_->setText(QStringLiteral("正在下载 %1 …").arg(file));
+        connect(download, &BlankFormDownload::finished, this, [this, download] {
+            download->deleteLater();
+            setApplication(application_);
+        });
+        connect(download, &BlankFormDownload::failed, this, [this, download](const QString &message) {
+            download->deleteLater();
+            blankText_->setText(message);
+        });
+        download->start();
+    }
+}
+
 void FormsPanel::setApplication(const Application &application) {
+    application_ = application;
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
@@ -141,6 +191,14 @@ void FormsPanel::setApplication(const Application &application) {
         menu->addAction(QString::fromStdString(form.title), this, [this, id] { emit addForm(id); });
     }
     addButton_->setVisible(!addable.empty());
+
+    QStringList missing;
+    for (const FormMapping &form : memberForms(application, catalog))
+        if (resourcePath(QString::fromStdString(form.blank) + QStringLiteral(".pdf")).isEmpty())
+            missing << QString::fromStdString(form.id);
+    blankNotice_->setVisible(!missing.isEmpty());
+    if (!missing.isEmpty())
+        blankText_->setText(QStringLiteral("本机还没有空白表 %1：从加拿大移民局官网下载，或从已有的文件夹选取。").arg(missing.join(QStringLiteral("、"))));
 }
 
 QWidget *FormsPanel::makeRow(const FormMapping &form, bool primary) {

@@ -28,8 +28,12 @@ signals:
 
 private:
     QWidget *makeRow(const FormMapping &form, bool primary);
+    void downloadMissingBlanks();
 
     QString folder_;
+    Application application_;
+    QWidget *blankNotice_ = nullptr;
+    class QLabel *blankText_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     QToolButton *addButton_ = nullptr;
 };
