@@ -34,12 +34,6 @@ std::map<std::string, std::string> engineFillData(const FormMapping &form, const
                                                   const std::vector<FieldView> &rows,
                                                   const std::optional<BWWorkLocationLOV> &workLocations);
 
-// The option a record text stands for: an option's value as it is; else the option whose label it
-// is, letter case and accents aside ("china" for "China"); else the option whose label names it in
-// brackets ("China" for "CHN (China)"); else "<short code> <label>" ("M Male"). None: the text is
-// none of the choices.
-std::optional<std::string> optionValueForText(const std::vector<BWFieldOption> &options, const std::string &text);
-
 // {"fields": {path: value}}; "{}" when the data cannot be encoded.
 std::string fillDataJSON(const std::map<std::string, std::string> &data);
 

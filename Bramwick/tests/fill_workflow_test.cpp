@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Forms/FillWorkflow.h"
+#include "Forms/OptionText.h"
 #include "Model/AppResources.h"
 #include "Forms/FormCatalog.h"
 #include "Model/SampleData.h"
@@ -102,6 +103,14 @@ TEST(OptionValueForText, LabelsAsPeopleWriteThem) {
         {"", std::nullopt},
     };
     for (const auto &c : cases) EXPECT_EQ(optionValueForText(countries, c.text), c.value) << c.text;
+
+    // A list row holding a text that is none of the choices carries a note for the fill screen.
+    FieldView row;
+    row.options = countries;
+    for (const auto &c : cases) {
+        row.value = c.text;
+        EXPECT_EQ(choiceNote(row).empty(), c.value.has_value() || c.text.empty()) << c.text;
+    }
 }
 
 TEST(EngineFillData, ShortCodeBeforeALabelStandsForThatOption) {
