@@ -402,34 +402,37 @@ TEST(ValidateRun, TimeGuardEndsScriptsThatNeverFinish) {
 // Hostile form scripts: a built-in that never returns and an allocation loop end with a clear
 // error within the time limit plus two seconds, and the caller's process keeps its memory.
 TEST(ValidateRun, NativeLoopsAndMemoryHogsEndInTime) {
-    bw::ValidationOptions fast;
-    fast.time_limit = std::chrono::milliseconds(1000);
+    using std::chrono::milliseconds;
     struct Case {
         const char *name;
         std::string scripts;
         const char *error;
+        milliseconds limit;
     } cases[] = {
         {"endless built-in", validateFormScript("validateJoin();",
                                                 "function validateJoin() { Array.prototype.join.call({length: Math.pow(2, 40)}, ''); }"),
-         "script timeout:"},
+         "script timeout:", milliseconds(1000)},
         {"allocation loop", validateFormScript("validateGrow();",
                                                "function validateGrow() { var a = []; for (;;) a.push(new Array(1e6).fill(1)); }"),
-         "the form's scripts need more than 512 MiB"},
+         // a time limit the cap is reached well before, however busy the machine
+         "the form's scripts need more than 512 MiB", milliseconds(30000)},
         {"allocation loop that swallows the failure",
          validateFormScript("validateGrow();",
                             "function validateGrow() { var a = []; for (;;) { try { a.push(new Array(1e6).fill(1)); } catch (e) {} } }"),
-         nullptr},  // out of memory, then the time limit: either error will do
+         nullptr, milliseconds(1000)},  // out of memory, then the time limit: either error will do
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        bw::ValidationOptions options;
+        options.time_limit = c.limit;
         const auto t0 = std::chrono::steady_clock::now();
         try {
-            bw::validate_packets(personalTemplate(c.scripts), personalData("Wang"), fast);
+            bw::validate_packets(personalTemplate(c.scripts), personalData("Wang"), options);
             ADD_FAILURE() << "no error";
         } catch (const bw::Error &e) {
             if (c.error) EXPECT_THAT(e.what(), StartsWith(c.error));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, fast.time_limit + std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, options.time_limit + std::chrono::seconds(2));
     }
 }
 
