@@ -4,6 +4,10 @@
 #   scripts/test.sh --sanitize  the same suite built with ASan and UBSan in build-sanitize/
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "${1:-}" in
+  ""|--sanitize) ;;
+  *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
+esac
 "$root/scripts/setup.sh"
 args=()
 if [ "${1:-}" = "--sanitize" ]; then

@@ -8,6 +8,7 @@
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
 #include "Forms/FormValues.h"
+#include "Model/AppResources.h"
 #include "Model/MemberFiles.h"
 #include "Model/RecordJSON.h"
 #include "cli/Commands.h"
@@ -25,9 +26,11 @@ nlohmann::json issuesJSON(const std::vector<BWIssue> &issues) {
 
 }  // namespace
 
-int runFill(const QStringList &args) {
+int runFill(const QStringList &argsIn) {
+    QStringList args = argsIn;
+    const bool requireComplete = args.removeAll(QStringLiteral("--require-complete")) > 0;
     if (args.isEmpty() || args.size() > 2) {
-        printErr(QStringLiteral("usage: bramwick-cli fill MEMBER_FOLDER [FORM_ID]"));
+        printErr(QStringLiteral("usage: bramwick-cli fill [--require-complete] MEMBER_FOLDER [FORM_ID]"));
         return kUsageError;
     }
     const QString folder = QDir(args[0]).absolutePath();
@@ -42,7 +45,13 @@ int runFill(const QStringList &args) {
     }
     const ClientProfile *profile = &records.profile;
     const Application &application = records.application;
-    const std::string formId = args.size() > 1 ? args[1].toStdString() : defaultFormId(application.kind);
+    const std::string formId = args.size() > 1 ? args[1].toUpper().toStdString() : defaultFormId(application.kind);
+    if (formCatalog().empty()) {
+        printErr(QStringLiteral("bramwick-cli fill: 找不到资源文件夹（查找过：%1）：把 BRAMWICK_RESOURCES 指向 "
+                                "build/resources 或安装的 share/bramwick")
+                     .arg(resourceSearchFolders().join(QStringLiteral("、"))));
+        return 1;
+    }
     const FormMapping *form = catalogForm(formId);
     if (!form) {
         QStringList known;
@@ -63,5 +72,5 @@ int runFill(const QStringList &args) {
                                    {"report", v.report},
                                    {"full", v.full}};
     std::fputs(prettyJSONText(answer).c_str(), stdout);
-    return 0;
+    return requireComplete && !(v.missing.empty() && v.formatErr.empty()) ? 3 : 0;
 }

@@ -1,7 +1,9 @@
 // bramwick-cli: command-line access to the case archive and the app's logic, for batch work over
 // an archive. Each subcommand is one entry of the table below and lives in its own file.
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/Commands.h"
 
@@ -17,7 +19,8 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"cases", "cases [ARCHIVE]                   print the cases and members of the archive as JSON", runCases},
-    {"fill", "fill MEMBER_FOLDER [FORM_ID]      fill and check a form into the member folder", runFill},
+    {"fill", "fill [--require-complete] MEMBER_FOLDER [FORM_ID]\n"
+             "                                    fill and check a form into the member folder", runFill},
     {"import-pdf", "import-pdf MEMBER_FOLDER PDF      import a filled IMM 5257 / IMM 1295 into the member",
      runImportPdf},
     {"import-json", "import-json MEMBER_FOLDER FILE    import ChatGPT-prepared JSON into the member",
@@ -26,9 +29,13 @@ const Subcommand kSubcommands[] = {
      runQuestionnaire},
 };
 
-void printUsage() {
-    std::fprintf(stderr, "usage: bramwick-cli COMMAND [ARGS]\ncommands:\n");
-    for (const auto &s : kSubcommands) std::fprintf(stderr, "  %s\n", s.usage);
+void printUsage(std::FILE *to) {
+    std::fprintf(to, "usage: bramwick-cli COMMAND [ARGS]\ncommands:\n");
+    for (const auto &s : kSubcommands) std::fprintf(to, "  %s\n", s.usage);
+    std::fprintf(to, "  -h | --help | help                print this text\n");
+    std::fprintf(to, "FORM_ID: IMM5257 or IMM1295 (any letter case)\n");
+    std::fprintf(to, "exit status: 0 done, 1 failed (the reason on standard error), 2 wrong usage,\n"
+                     "             3 fill --require-complete found missing or malformed fields\n");
 }
 
 }  // namespace
@@ -37,13 +44,27 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        printUsage();
+        printUsage(stderr);
         return kUsageError;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("-h") || command == QLatin1String("--help") || command == QLatin1String("help")) {
+        printUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     for (const auto &s : kSubcommands)
-        if (command == QLatin1String(s.name)) return s.run(args);
+        if (command == QLatin1String(s.name)) {
+            const int status = s.run(args);
+            // An answer that could not be written (a full disk, a closed pipe) fails the command.
+            errno = 0;
+            if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+                printErr(QStringLiteral("bramwick-cli %1: 无法写出结果: %2")
+                             .arg(command, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
+                return 1;
+            }
+            return status;
+        }
     printErr(QStringLiteral("bramwick-cli: unknown command: %1").arg(command));
-    printUsage();
+    printUsage(stderr);
     return kUsageError;
 }

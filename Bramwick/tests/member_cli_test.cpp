@@ -259,4 +259,32 @@ TEST_F(MemberCli, MissingRecordFilesAreDefaultsAndBrokenOnesAreRefused) {
     }
 }
 
+// What a batch script relies on: usage on request, a lost answer is a failure, incomplete forms
+// can fail the command, form ids in any letter case.
+TEST_F(MemberCli, ExitStatusesABatchCanTrust) {
+    const QString member = archive + "/TRV-王五/王五";
+    const CliRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: bramwick-cli"), std::string::npos);
+    EXPECT_NE(help.out.find("IMM5257"), std::string::npos);
+
+    auto full = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    full->setProcessEnvironment(env);
+    full->setStandardOutputFile("/dev/full");
+    full->start(QCoreApplication::applicationDirPath() + "/bramwick-cli", {"fill", member});
+    ASSERT_TRUE(full->waitForFinished(120000));
+    EXPECT_EQ(full->exitCode(), 1);
+    EXPECT_NE(full->readAllStandardError().toStdString().find("无法写出结果"), std::string::npos);
+
+    const CliRun incomplete = run({"fill", "--require-complete", member, "imm5257"});
+    EXPECT_EQ(incomplete.status, 3) << incomplete.err;
+    EXPECT_FALSE(json::parse(incomplete.out)["missing"].empty());
+    const CliRun plain = run({"fill", member, "Imm5257"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <fstream>
+#include <filesystem>
 #include <string>
 
 #include "bramwick_engine.h"
@@ -14,7 +15,8 @@
 namespace {
 
 const char *const kUsage =
-    "usage: bwengine dump PDF\n"
+    "usage: bwengine -h | --help | help\n"
+    "       bwengine dump PDF\n"
     "       bwengine schema PDF\n"
     "       bwengine fill IN OUT DATA      (DATA: a file with the data JSON, or - for standard input)\n"
     "       bwengine work-location-lov PDF\n"
@@ -27,26 +29,44 @@ int usage() {
     return 2;
 }
 
+// The answer and a line feed on standard output; a write that fails (a full disk, a closed pipe)
+// is said on standard error and fails the command, so a batch never takes a lost answer for one.
 int print(char *answer) {
     if (!answer) {
         std::fputs("bwengine: the engine returned no answer\n", stderr);
         return 1;
     }
     const bool failed = std::strncmp(answer, "{\"error\":", 9) == 0;
-    std::fputs(answer, stdout);
-    std::fputc('\n', stdout);
+    errno = 0;
+    const bool written = std::fputs(answer, stdout) >= 0 && std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
     bw_free(answer);
-    return std::fflush(stdout) == 0 && !failed ? 0 : 1;
+    if (!written) {
+        std::fprintf(stderr, "bwengine: cannot write the answer to standard output: %s\n",
+                     errno ? std::strerror(errno) : "write error");
+        return 1;
+    }
+    return failed ? 1 : 0;
 }
 
+// The data JSON from a file or standard input; false with errno (EISDIR for a folder) otherwise.
 bool read_data(const std::string &source, std::string &out) {
     if (source == "-") {
         out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
+    std::error_code ec;
+    if (std::filesystem::is_directory(source, ec)) {
+        errno = EISDIR;
+        return false;
+    }
     std::ifstream in(source, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception &) {
+        errno = EIO;
+        return false;
+    }
     return !in.bad();
 }
 
@@ -55,6 +75,10 @@ bool read_data(const std::string &source, std::string &out) {
 int main(int argc, char **argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     using OnePath = char *(*)(const char *);
     struct Command {
         const char *name;

@@ -111,3 +111,45 @@ TEST_F(Cli, FillReadsItsDataFromAFileOrStandardInput) {
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
+
+// Arguments that are folders, missing or not PDFs, and an answer that cannot be written: exit 1
+// with a message on standard error, never a crash or a success.
+TEST_F(Cli, BadArgumentsAndFailedWritesFailWithAMessage) {
+    TempDir dir;
+    const std::string form = form_path("imm5257e.pdf"), folder = dir.path.string();
+    const std::string text = dir.write("notes.txt", "not a pdf"), data = dir.write("d.json", "{}");
+    const std::string out = (dir.path / "out.pdf").string();
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;  // part of what it says (the error envelope on standard output, or standard error)
+        bool fullDisk = false;  // standard output is a device that is always full
+    } cases[] = {
+        {"fill " + quote(form) + " " + quote(out) + " " + quote(folder), 1, "Is a directory"},
+        {"fill " + quote(form) + " " + quote(out) + " " + quote(folder + "/missing.json"), 1, "No such file"},
+        {"fill " + quote(folder) + " " + quote(out) + " " + quote(data), 1, "Is a directory"},
+        {"dump " + quote(folder), 1, "Is a directory"},
+        {"schema " + quote(folder + "/missing.pdf"), 1, "No such file"},
+        {"validate " + quote(text), 1, "error"},
+        {"info " + quote(text), 1, "不是 PDF 文件"},
+        {"schema " + quote(form), 1, "cannot write the answer", true},
+        {"--help", 0, ""},
+        {"frobnicate", 2, "usage"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string errFile = (dir.path / "err.txt").string(), outFile = (dir.path / "out.txt").string();
+        const std::string to = c.fullDisk ? std::string("/dev/full") : quote(outFile);
+        std::filesystem::remove(outFile);
+        FILE *p = popen((quote(cli()) + " " + c.args + " >" + to + " 2>" + quote(errFile) + "; echo $?").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[32] = {};
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+        pclose(p);
+        EXPECT_EQ(std::atoi(std::string(buf, n).c_str()), c.status);
+        const std::string err = read_bytes(errFile), said = read_bytes(outFile) + err;
+        if (c.status == 0) EXPECT_TRUE(err.empty()) << err;
+        else EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    }
+    EXPECT_NE(run(quote(cli()) + " help").out.find("usage: bwengine"), std::string::npos);  // usage on stdout
+}
