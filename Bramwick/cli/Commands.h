@@ -15,3 +15,4 @@ int runFill(const QStringList &args);
 int runImportPdf(const QStringList &args);
 int runImportJson(const QStringList &args);
 int runQuestionnaire(const QStringList &args);
+int runRestore(const QStringList &args);

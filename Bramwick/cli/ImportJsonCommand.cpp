@@ -31,9 +31,11 @@ std::optional<std::string> readInput(const QString &file) {
 
 }  // namespace
 
-int runImportJson(const QStringList &args) {
+int runImportJson(const QStringList &argsIn) {
+    QStringList args = argsIn;
+    const bool replaceIdentity = takeReplaceIdentityOption(args);
     if (args.size() != 2) {
-        printErr(QStringLiteral("usage: bramwick-cli import-json MEMBER_FOLDER FILE   (FILE - reads standard input)"));
+        printErr(QStringLiteral("usage: bramwick-cli import-json [--replace-identity] MEMBER_FOLDER FILE   (FILE - reads standard input)"));
         return kUsageError;
     }
     const QString member = args[0], file = args[1];
@@ -52,7 +54,7 @@ int runImportJson(const QStringList &args) {
     if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
     const MemberRecords &records = std::get<MemberRecords>(read);
 
-    const MergedChanges changes = mergeAndSave(records, *imported.records);
+    const MergedChanges changes = mergeAndSave(records, *imported.records, replaceIdentity);
     if (!changes.errorText.isEmpty()) return fail(changes.errorText);
 
     const nlohmann::json answer = {{"profile", changes.profile}, {"application", changes.application}};

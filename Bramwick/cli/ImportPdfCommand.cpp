@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "Forms/FormValues.h"
 #include "Import/PDFImport.h"
 #include "Model/RecordJSON.h"
 #include "cli/Commands.h"
 #include "cli/MemberImport.h"
 
-int runImportPdf(const QStringList &args) {
+int runImportPdf(const QStringList &argsIn) {
+    QStringList args = argsIn;
+    const bool replaceIdentity = takeReplaceIdentityOption(args);
     if (args.size() != 2) {
-        printErr(QStringLiteral("usage: bramwick-cli import-pdf MEMBER_FOLDER PDF"));
+        printErr(QStringLiteral("usage: bramwick-cli import-pdf [--replace-identity] MEMBER_FOLDER PDF"));
         return kUsageError;
     }
     const QString member = args[0], pdf = args[1];
@@ -26,14 +29,20 @@ int runImportPdf(const QStringList &args) {
     if (const QString *error = std::get_if<QString>(&read)) return fail(*error);
     const MemberRecords &records = std::get<MemberRecords>(read);
 
-    const PdfImportResult imported = importFilledPdf(records.folder, QFileInfo(pdf).absoluteFilePath());
-    if (!imported.records) return fail(QStringLiteral("%1: %2").arg(pdf, QString::fromStdString(imported.errorText)));
+    FilledFormRead read2 = readFilledForm(QFileInfo(pdf).absoluteFilePath().toStdString());
+    if (!read2.reading) return fail(QStringLiteral("%1: %2").arg(pdf, QString::fromStdString(read2.errorText)));
+    const FilledFormReading &reading = *read2.reading;
 
-    const MergedChanges changes = mergeAndSave(records, *imported.records);
+    // The form's own values are written with the records, after the identity check.
+    int formValuesTaken = 0;
+    const MergedChanges changes = mergeAndSave(records, reading.records, replaceIdentity, [&] {
+        formValuesTaken = mergeFormValues(reading.form.id, records.folder, reading.formValues);
+        return true;
+    });
     if (!changes.errorText.isEmpty()) return fail(changes.errorText);
 
-    const nlohmann::json answer = {{"form", imported.formId},
-                                   {"formValues", imported.formValuesTaken},
+    const nlohmann::json answer = {{"form", reading.form.id},
+                                   {"formValues", formValuesTaken},
                                    {"profile", changes.profile},
                                    {"application", changes.application}};
     std::fputs(prettyJSONText(answer).c_str(), stdout);

@@ -6,6 +6,7 @@
 #include "Import/ProfileMerge.h"
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
+#include "Model/RecordHistory.h"
 
 std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFolder) {
     const QString folder = QDir(memberFolder).absolutePath();
@@ -17,12 +18,29 @@ std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFo
     return MemberRecords{folder, std::move(read.profile), std::move(read.application), std::move(lock)};
 }
 
-MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported) {
+bool takeReplaceIdentityOption(QStringList &args) { return args.removeAll(QStringLiteral("--replace-identity")) > 0; }
+
+MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported, bool replaceIdentity,
+                           const std::function<bool()> &writeMore) {
     ClientProfile profile = member.profile;
     Application application = member.application;
     mergeProfile(profile, imported.profile);
     mergeApplication(application, imported.application);
-    MergedChanges changes{changedFields(member.profile, profile), changedFields(member.application, application), {}};
+    MergedChanges changes{changedFields(member.profile, profile), changedFields(member.application, application), {}, {}};
+    changes.identity = identityChanges(member.profile, profile);
+    if (!changes.identity.empty() && !replaceIdentity) {
+        changes.errorText = QStringLiteral("导入会改变成员的身份（%1）：没有写入任何内容。确是同一人时加 --replace-identity")
+                                .arg(QString::fromStdString(describeIdentityChanges(changes.identity)));
+        return changes;
+    }
+    if (!keepRecordsBeforeChange(member.folder)) {
+        changes.errorText = QStringLiteral("无法先保存成员的现有资料（.history），未导入");
+        return changes;
+    }
+    if (writeMore && !writeMore()) {
+        changes.errorText = QStringLiteral("无法写入表单自有字段");
+        return changes;
+    }
     if (!changes.profile.empty() && !AppStore::saveProfile(profile, member.folder))
         changes.errorText = QStringLiteral("could not write profile.json");
     else if (!changes.application.empty() && !AppStore::saveApplication(application, member.folder))

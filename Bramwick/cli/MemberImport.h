@@ -2,11 +2,14 @@
 // What the import commands share: reading the member's records before an import, and merging
 // the imported records into them and writing only what changed.
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "Import/IdentityCheck.h"
 #include "Import/ProfileImport.h"
 #include "Model/MemberLock.h"
 
@@ -26,8 +29,16 @@ std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFo
 struct MergedChanges {
     std::vector<std::string> profile;      // changed fields of profile.json
     std::vector<std::string> application;  // changed fields of application.json
-    QString errorText;                     // set when a record could not be written
+    std::vector<IdentityChange> identity;  // set when the import was refused for changing who the member is
+    QString errorText;                     // set when nothing (or not all) was written
 };
 
-// mergeProfile, then mergeApplication; writes each record whose fields changed.
-MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported);
+// mergeProfile, then mergeApplication. An import that would change who the member is (family or
+// given name, date of birth, passport number) is refused, and nothing written, unless
+// replaceIdentity. Before anything is written the member's records are kept (RecordHistory); then
+// writeMore (the form's own values of a PDF import, when given) and each record whose fields changed.
+MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported, bool replaceIdentity,
+                           const std::function<bool()> &writeMore = {});
+
+// Takes "--replace-identity" out of the arguments; true when it was there.
+bool takeReplaceIdentityOption(QStringList &args);

@@ -21,12 +21,16 @@ const Subcommand kSubcommands[] = {
     {"cases", "cases [ARCHIVE]                   print the cases and members of the archive as JSON", runCases},
     {"fill", "fill [--require-complete] MEMBER_FOLDER [FORM_ID]\n"
              "                                    fill and check a form into the member folder", runFill},
-    {"import-pdf", "import-pdf MEMBER_FOLDER PDF      import a filled IMM 5257 / IMM 1295 into the member",
+    {"import-pdf", "import-pdf [--replace-identity] MEMBER_FOLDER PDF\n"
+                   "                                    import a filled IMM 5257 / IMM 1295 into the member",
      runImportPdf},
-    {"import-json", "import-json MEMBER_FOLDER FILE    import ChatGPT-prepared JSON into the member",
+    {"import-json", "import-json [--replace-identity] MEMBER_FOLDER FILE\n"
+                    "                                    import ChatGPT-prepared JSON into the member",
      runImportJson},
     {"questionnaire", "questionnaire MEMBER_FOLDER PDF   read a questionnaire export into the member",
      runQuestionnaire},
+    {"restore", "restore MEMBER_FOLDER [N]          put back the records kept before an import (1 = newest)",
+     runRestore},
 };
 
 void printUsage(std::FILE *to) {

@@ -15,6 +15,7 @@
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
 #include "Model/MemberLock.h"
+#include "Model/RecordHistory.h"
 
 using nlohmann::json;
 
@@ -285,6 +286,42 @@ TEST_F(MemberCli, ExitStatusesABatchCanTrust) {
     EXPECT_FALSE(json::parse(incomplete.out)["missing"].empty());
     const CliRun plain = run({"fill", member, "Imm5257"});
     EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
+// An import that would make the member somebody else is refused and lists the differences, unless
+// --replace-identity; every import keeps the records it replaces, and restore brings them back.
+TEST_F(MemberCli, ImportsNeverSilentlyReplaceWhoTheMemberIs) {
+    const QString member = archive + "/TRV-王五/王五";
+    const ClientProfile before = *readMemberProfile(member);
+    const std::string profileText = archive_test::readText(member + "/profile.json");
+    const QByteArray other = "{\"familyName\":\"CHEN\",\"dob\":\"1970-01-01\",\"email\":\"c@example.com\"}";
+
+    const CliRun refused = run({"import-json", member, "-"}, other);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("name.family: " + before.name.family + " → CHEN"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("dob: " + before.dob + " → 1970-01-01"), std::string::npos) << refused.err;
+    EXPECT_EQ(archive_test::readText(member + "/profile.json"), profileText);  // nothing written
+
+    // The same person's data goes in; the records before it are kept.
+    const CliRun same = run({"import-json", member, "-"}, "{\"email\":\"wang@example.com\"}");
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(recordSnapshots(member).size(), 1);
+
+    const CliRun replaced = run({"import-json", "--replace-identity", member, "-"}, other);
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(readMemberProfile(member)->name.family, "CHEN");
+    EXPECT_EQ(recordSnapshots(member).size(), 2);
+
+    // restore 2 goes back to before both imports (the replaced records are kept as well).
+    const CliRun restored = run({"restore", member, "2"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(archive_test::readText(member + "/profile.json"), profileText);
+    EXPECT_EQ(recordSnapshots(member).size(), 3);
+    EXPECT_EQ(run({"restore", member, "9"}).status, 1);
+
+    // No more than 20 copies are kept.
+    for (int i = 0; i < 22; ++i) ASSERT_TRUE(keepRecordsBeforeChange(member));
+    EXPECT_EQ(recordSnapshots(member).size(), kKeptRecordSnapshots);
 }
 
 }  // namespace
