@@ -1,10 +1,12 @@
-// bramwick-cli cases [ARCHIVE]: the archive as the store loads it.
+// bramwick-cli cases [ARCHIVE]: the archive as the store loads it, with each case's and member's
+// folder path (so the output can drive `fill` over a whole archive).
 #include <QFileInfo>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "Model/AppStore.h"
 #include "Model/RecordJSON.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -17,13 +19,18 @@ nlohmann::json archiveJSON(const AppStore &store) {
     for (const CaseItem &c : store.cases()) {
         nlohmann::json members = nlohmann::json::array();
         for (const MemberItem &m : c.members) {
-            members.push_back({{"folderName", folderNameOf(m.folder).toStdString()},
+            members.push_back({{"folder", m.folder.toStdString()},
+                               {"folderName", folderNameOf(m.folder).toStdString()},
                                {"role", memberRoleText(m.role)},
                                {"displayName", m.profile.displayName},
                                {"kind", applicationKindText(m.application.kind)},
                                {"program", m.application.program}});
         }
-        cases.push_back({{"folderName", folderNameOf(c.folder).toStdString()}, {"members", std::move(members)}});
+        nlohmann::json item = {{"folder", c.folder.toStdString()},
+                               {"folderName", folderNameOf(c.folder).toStdString()},
+                               {"members", std::move(members)}};
+        if (!c.problem.isEmpty()) item["problem"] = c.problem.toStdString();
+        cases.push_back(std::move(item));
     }
     return cases;
 }
@@ -41,13 +48,8 @@ int runCases(const QStringList &args) {
         return 0;
     }
     const QString folder = args.front();
-    QFileInfo info(folder);
-    if (!info.exists()) {
-        printErr(QStringLiteral("bramwick-cli: archive folder does not exist: %1").arg(folder));
-        return 1;
-    }
-    if (!info.isDir()) {
-        printErr(QStringLiteral("bramwick-cli: archive is not a folder: %1").arg(folder));
+    if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+        printErr(QStringLiteral("bramwick-cli cases: %1: %2").arg(folder, problem));
         return 1;
     }
     AppStore store(AppStore::StartUp::none);

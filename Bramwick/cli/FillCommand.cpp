@@ -11,6 +11,7 @@
 #include "Model/AppResources.h"
 #include "Model/MemberFiles.h"
 #include "Model/RecordJSON.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -34,8 +35,8 @@ int runFill(const QStringList &argsIn) {
         return kUsageError;
     }
     const QString folder = QDir(args[0]).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        printErr(QStringLiteral("bramwick-cli fill: member folder does not exist: %1").arg(args[0]));
+    if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+        printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], problem));
         return 1;
     }
     const MemberRecordsRead records = readMemberRecords(folder);

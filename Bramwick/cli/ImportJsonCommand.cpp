@@ -11,6 +11,7 @@
 
 #include "Import/ProfileImport.h"
 #include "Model/RecordJSON.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/MemberImport.h"
 
@@ -43,10 +44,13 @@ int runImportJson(const QStringList &argsIn) {
         printErr(QStringLiteral("bramwick-cli import-json: %1: %2").arg(member, message));
         return 1;
     };
-    if (!QFileInfo(QDir(member).absolutePath()).isDir()) return fail(QStringLiteral("member folder does not exist"));
+    if (const QString problem = folderProblem(member); !problem.isEmpty()) return fail(problem);
+    if (file != QLatin1String("-"))
+        if (const QString problem = readableFileProblem(file); !problem.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(file, problem));
     // The input is read before the member's lock is taken: a slow pipe never holds up others.
     const auto text = readInput(file);
-    if (!text) return fail(QStringLiteral("%1: cannot read the file").arg(file));
+    if (!text) return fail(QStringLiteral("%1: 无法读取").arg(file));
     const JSONImportResult imported = importJSONText(*text);
     if (!imported.records) return fail(QStringLiteral("%1: %2").arg(file, QString::fromStdString(imported.errorText)));
 

@@ -10,7 +10,7 @@
 
 std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFolder) {
     const QString folder = QDir(memberFolder).absolutePath();
-    if (!QFileInfo(folder).isDir()) return QStringLiteral("member folder does not exist");
+    if (!QFileInfo(folder).isDir()) return QStringLiteral("文件夹不存在");
     auto lock = std::make_shared<MemberLock>(folder);
     if (!lock->locked()) return lock->problem();
     MemberRecordsRead read = readMemberRecords(folder);
@@ -42,8 +42,8 @@ MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &i
         return changes;
     }
     if (!changes.profile.empty() && !AppStore::saveProfile(profile, member.folder))
-        changes.errorText = QStringLiteral("could not write profile.json");
+        changes.errorText = QStringLiteral("无法写入 profile.json（成员文件夹只读或磁盘已满）");
     else if (!changes.application.empty() && !AppStore::saveApplication(application, member.folder))
-        changes.errorText = QStringLiteral("could not write application.json");
+        changes.errorText = QStringLiteral("无法写入 application.json（成员文件夹只读或磁盘已满）");
     return changes;
 }

@@ -9,6 +9,7 @@
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireParser.h"
 #include "Questionnaire/QuestionnaireReview.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -22,25 +23,21 @@ int runQuestionnaire(const QStringList &args) {
     }
     const QString folder = args[0];
     const QFileInfo folderInfo(folder);
-    if (!folderInfo.exists()) {
-        printErr(QStringLiteral("bramwick-cli: member folder does not exist: %1").arg(folder));
+    auto fail = [&](const QString &what, const QString &why) {
+        printErr(QStringLiteral("bramwick-cli questionnaire: %1: %2").arg(what, why));
         return 1;
-    }
-    if (!folderInfo.isDir()) {
-        printErr(QStringLiteral("bramwick-cli: member folder is not a folder: %1").arg(folder));
-        return 1;
-    }
+    };
+    if (const QString problem = folderProblem(folder); !problem.isEmpty()) return fail(folder, problem);
+    if (const QString problem = pdfProblem(args[1]); !problem.isEmpty()) return fail(args[1], problem);
     Questionnaire questionnaire;
     try {
         questionnaire = QuestionnaireParser::parse(args[1], kTemplateId);
     } catch (const QuestionnaireParser::ParseError &e) {
-        printErr(QStringLiteral("导入失败：") + QString::fromStdString(e.description()));
-        return 1;
+        return fail(args[1], QStringLiteral("导入失败：") + QString::fromStdString(e.description()));
     }
     const QString file = questionnairePath(folderInfo.absoluteFilePath());
     if (!saveQuestionnaire(folderInfo.absoluteFilePath(), questionnaire)) {
-        printErr(QStringLiteral("bramwick-cli: cannot write %1").arg(file));
-        return 1;
+        return fail(file, QStringLiteral("无法写入（成员文件夹只读或磁盘已满）"));
     }
     const nlohmann::json summary = {{"file", file.toStdString()},
                                     {"items", questionnaire.items.size()},

@@ -1,6 +1,8 @@
 // bramwick-cli cases: the archive as the store loads it, and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -37,8 +39,11 @@ TEST(CasesCli, PrintsTheArchiveInStoreOrder) {
     auto j = nlohmann::json::parse(r.out);
     ASSERT_EQ(j.size(), 2u);
     EXPECT_EQ(j[0]["folderName"], "Case 2");
+    // Each case and member with its folder path, so the output can drive `fill`.
+    const std::string case2 = QDir(archive.path() + "/Case 2").absolutePath().toStdString();
+    EXPECT_EQ(j[0]["folder"], case2);
     EXPECT_EQ(j[0]["members"], nlohmann::json::parse(
-        R"([{"folderName":"m","role":"spouse","displayName":"m","kind":"visit","program":""}])"));
+        R"([{"folderName":"m","role":"spouse","displayName":"m","kind":"visit","program":"","folder":")" + case2 + R"(/m"}])"));
     EXPECT_EQ(j[1]["folderName"], "Case 10");
 }
 
@@ -60,7 +65,8 @@ TEST(CasesCli, ErrorsAndUsage) {
     QTemporaryDir home;
     CliRun missing = runCli({"cases", home.path() + "/nope"}, home.path());
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("does not exist"), std::string::npos);
+    EXPECT_NE(missing.err.find("bramwick-cli cases: " + (home.path() + "/nope").toStdString() + ": 文件夹不存在"), std::string::npos)
+        << missing.err;
     EXPECT_EQ(missing.out, "");
     for (const QStringList &args : {QStringList{}, QStringList{"bogus"}, QStringList{"cases", "a", "b"}})
         EXPECT_EQ(runCli(args, home.path()).status, 2) << args.join(' ').toStdString();

@@ -154,11 +154,16 @@ TEST_F(MemberCli, ImportsThatFailWriteNothing) {
     const Case cases[] = {
         {{"import-pdf", member, QStringLiteral(BW_FIXTURES_DIR) + "/import/other_form.pdf"},
          "认不出这是哪张表（字段对不上已支持的 IMM 5257 / IMM 1295）。", {}},
-        {{"import-pdf", member, home.path() + "/missing.pdf"}, "导入失败：", {}},
+        {{"import-pdf", member, home.path() + "/missing.pdf"}, "文件不存在", {}},
         {{"import-json", member, badJson}, "JSON 解析失败：", {}},
         {{"import-json", member, "-"}, "JSON 解析失败：", "not json"},
-        {{"import-json", member, home.path() + "/missing.json"}, "cannot read", {}},
-        {{"import-json", archive + "/nobody", badJson}, "member folder does not exist", {}},
+        {{"import-json", member, home.path() + "/missing.json"}, "文件不存在", {}},
+        {{"import-json", archive + "/nobody", badJson}, "文件夹不存在", {}},
+        {{"import-json", member, home.path()}, "是文件夹，不是文件", {}},
+        {{"import-pdf", member, home.path()}, "是文件夹，不是 PDF 文件", {}},
+        {{"import-pdf", member, badJson}, "不是 PDF 文件", {}},
+        {{"questionnaire", member, badJson}, "不是 PDF 文件", {}},
+        {{"fill", badJson}, "不是文件夹", {}},
     };
     for (const Case &c : cases) {
         const CliRun r = run(c.args, c.input);

@@ -180,10 +180,16 @@ TEST(QuestionnaireCli, ImportsIntoTheMemberAndRefusesWhatIsNoQuestionnaire) {
     setConsultantValue(reviewed, 0, "WANG Xiaoming");
     ASSERT_TRUE(saveQuestionnaire(member.path(), reviewed));
     const std::string before = archive_test::readText(file);
-    for (const QString &bad : {fixtures + "letter.pdf", fixtures + "inland-tr-response.html", fixtures + "none.pdf"}) {
-        r = runCli({"questionnaire", member.path(), bad});
-        EXPECT_EQ(r.status, 1) << bad.toStdString();
-        EXPECT_NE(r.err.find("导入失败：无法读取该 PDF（请确认是 Microsoft Forms 导出的问卷结果）"), std::string::npos) << r.err;
+    const std::pair<QString, const char *> bad[] = {
+        {fixtures + "letter.pdf", "导入失败：无法读取该 PDF（请确认是 Microsoft Forms 导出的问卷结果）"},
+        {fixtures + "inland-tr-response.html", "不是 PDF 文件"},
+        {fixtures + "none.pdf", "文件不存在"},
+        {fixtures, "是文件夹，不是 PDF 文件"},
+    };
+    for (const auto &[path, message] : bad) {
+        r = runCli({"questionnaire", member.path(), path});
+        EXPECT_EQ(r.status, 1) << path.toStdString();
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(archive_test::readText(file), before);
     }
 

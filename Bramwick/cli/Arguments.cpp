@@ -1,0 +1,30 @@
+#include "cli/Arguments.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString folderProblem(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("文件夹不存在");
+    if (!info.isDir()) return QStringLiteral("不是文件夹（是一个文件）");
+    return {};
+}
+
+QString readableFileProblem(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("文件不存在");
+    if (info.isDir()) return QStringLiteral("是文件夹，不是文件");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取（没有权限）");
+    return {};
+}
+
+QString pdfProblem(const QString &path) {
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("是文件夹，不是 PDF 文件");
+    if (QString problem = readableFileProblem(path); !problem.isEmpty()) return problem;
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    if (!f.read(1024).contains("%PDF-")) return QStringLiteral("不是 PDF 文件");
+    return {};
+}
