@@ -53,7 +53,14 @@ if [ ! -f "$qjs/usr/src/quickjs-ng/quickjs.c" ]; then
   rm -rf "$qjs" && mkdir -p "$qjs"
   dpkg-deb -x "$apt_dir"/qjs-src_*.deb "$qjs"
   [ -f "$qjs/usr/src/quickjs-ng/quickjs.c" ] || { echo "setup: qjs-src did not unpack as expected" >&2; exit 1; }
+  dpkg-deb -f "$apt_dir"/qjs-src_*.deb Version > "$qjs/VERSION"
 fi
+# Which QuickJS-ng was fetched (the build checks it is one the engine was written for).
+if [ ! -s "$qjs/VERSION" ]; then
+  deb=$(ls "$cache"/apt-unstable/qjs-src_*.deb 2>/dev/null | head -1)
+  if [ -n "$deb" ]; then dpkg-deb -f "$deb" Version > "$qjs/VERSION"; fi
+fi
+[ -s "$qjs/VERSION" ] && echo "setup: QuickJS-ng $(cat "$qjs/VERSION")"
 
 # The blank official forms: BRAMWICK_FORMS_DIR, else ../shared/forms, else the authority's site.
 forms_src="${BRAMWICK_FORMS_DIR:-}"

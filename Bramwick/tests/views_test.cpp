@@ -121,6 +121,11 @@ TEST_F(ViewsTest, EmptyArchiveSeedsSampleCasesAndShowsWelcome) {
     EXPECT_TRUE(names.contains("C11-张三家庭")) << names.join(",").toStdString();
     EXPECT_TRUE(names.filter(QRegularExpression("^TRV-.+")).size() == 1) << names.join(",").toStdString();
     EXPECT_TRUE(sidebar()->shownMemberNames().isEmpty()) << "cases start collapsed";
+    // The first screens say where the archive lives, in the platform's own words.
+    EXPECT_TRUE(root()->detailPage()->findChild<QLabel *>("archivePath")->text().contains(archive_.path()));
+    EXPECT_TRUE(root()->detailPage()->findChild<QLabel *>("welcomeIntro")->text().contains("文件管理器"));
+    EXPECT_FALSE(root()->detailPage()->findChild<QLabel *>("welcomeIntro")->text().contains("访达"));
+    EXPECT_NE(root()->detailPage()->findChild<QToolButton *>("chooseArchiveFolder"), nullptr);
 }
 
 TEST_F(ViewsTest, CreateWithEmptyFieldsMakesWorkCaseAndOpensItsMember) {

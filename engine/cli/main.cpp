@@ -15,7 +15,7 @@
 namespace {
 
 const char *const kUsage =
-    "usage: bwengine -h | --help | help\n"
+    "usage: bwengine -h | --help | help | --version\n"
     "       bwengine dump PDF\n"
     "       bwengine schema PDF\n"
     "       bwengine fill IN OUT DATA      (DATA: a file with the data JSON, or - for standard input)\n"
@@ -75,6 +75,10 @@ bool read_data(const std::string &source, std::string &out) {
 int main(int argc, char **argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "--version" || command == "-V") {
+        std::printf("bwengine %s (QuickJS-ng %s)\n", BW_VERSION, BW_QUICKJS_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -152,4 +152,5 @@ TEST_F(Cli, BadArgumentsAndFailedWritesFailWithAMessage) {
         else EXPECT_NE(said.find(c.message), std::string::npos) << said;
     }
     EXPECT_NE(run(quote(cli()) + " help").out.find("usage: bwengine"), std::string::npos);  // usage on stdout
+    EXPECT_NE(run(quote(cli()) + " --version").out.find("(QuickJS-ng 0."), std::string::npos);
 }

@@ -45,6 +45,13 @@ EmptyState::EmptyState(const QString &symbol, const QString &title, const QStrin
     buttons_->addStretch(1);
     outer->addLayout(buttons_);
     outer->addStretch(1);
+    outer_ = outer;
+}
+
+void EmptyState::addFooter(QWidget *widget) {
+    widget->setMaximumWidth(620);
+    outer_->insertSpacing(outer_->count() - 1, 20);
+    outer_->insertWidget(outer_->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
 QPushButton *EmptyState::addButton(const QString &text, bool prominent, const QString &objectName) {

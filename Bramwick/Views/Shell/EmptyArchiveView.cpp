@@ -1,6 +1,8 @@
 #include "Views/Shell/EmptyArchiveView.h"
 
-EmptyArchiveView::EmptyArchiveView(QWidget *parent)
+#include "Views/Common/ArchiveFolderLine.h"
+
+EmptyArchiveView::EmptyArchiveView(const QString &archiveFolder, QWidget *parent)
     : EmptyState("folder.badge.plus", QStringLiteral("这个档案文件夹还没有案件"),
                  QStringLiteral("新建一个案件，或先灌入几个演示案件体验全流程。"), parent) {
     setObjectName("emptyArchiveView");
@@ -8,4 +10,10 @@ EmptyArchiveView::EmptyArchiveView(QWidget *parent)
     auto *create = addButton(QStringLiteral("新建案件…"), false, "newCaseButton");
     connect(seed, &QPushButton::clicked, this, &EmptyArchiveView::seedRequested);
     connect(create, &QPushButton::clicked, this, &EmptyArchiveView::newCaseRequested);
+    if (!archiveFolder.isEmpty()) {
+        auto *line = new ArchiveFolderLine(archiveFolder, true);
+        connect(line, &ArchiveFolderLine::openRequested, this, &EmptyArchiveView::openFolderRequested);
+        connect(line, &ArchiveFolderLine::chooseRequested, this, &EmptyArchiveView::chooseFolderRequested);
+        addFooter(line);
+    }
 }

@@ -5,8 +5,10 @@
 class EmptyArchiveView : public EmptyState {
     Q_OBJECT
 public:
-    explicit EmptyArchiveView(QWidget *parent = nullptr);
+    explicit EmptyArchiveView(const QString &archiveFolder = {}, QWidget *parent = nullptr);
 signals:
     void seedRequested();
     void newCaseRequested();
+    void openFolderRequested();
+    void chooseFolderRequested();
 };

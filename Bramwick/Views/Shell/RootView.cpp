@@ -168,9 +168,18 @@ QWidget *RootView::buildPage(const Key &key) {
         return w;
     }
     case Page::welcome:
-        return new WelcomeView;
+    {
+        auto *w = new WelcomeView(store_->rootURL().value_or(QString()));
+        connect(w, &WelcomeView::openFolderRequested, this,
+                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL()); });
+        connect(w, &WelcomeView::chooseFolderRequested, this, &RootView::chooseFolder);
+        return w;
+    }
     case Page::emptyArchive: {
-        auto *w = new EmptyArchiveView;
+        auto *w = new EmptyArchiveView(store_->rootURL().value_or(QString()));
+        connect(w, &EmptyArchiveView::openFolderRequested, this,
+                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL()); });
+        connect(w, &EmptyArchiveView::chooseFolderRequested, this, &RootView::chooseFolder);
         connect(w, &EmptyArchiveView::seedRequested, this, [this] { store_->seedSampleCases(); });
         connect(w, &EmptyArchiveView::newCaseRequested, this, &RootView::openNewCaseSheet);
         return w;

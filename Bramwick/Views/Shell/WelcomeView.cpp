@@ -1,5 +1,7 @@
 #include "Views/Shell/WelcomeView.h"
 
+#include "Views/Common/ArchiveFolderLine.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,7 +35,7 @@ QWidget *featureRow(const QString &symbol, const QColor &tint, const QString &ti
 
 } // namespace
 
-WelcomeView::WelcomeView(QWidget *parent) : QScrollArea(parent) {
+WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrollArea(parent) {
     setObjectName("welcomeView");
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -61,10 +63,18 @@ WelcomeView::WelcomeView(QWidget *parent) : QScrollArea(parent) {
     title->setFont(big);
     title->setObjectName("welcomeTitle");
     header->addWidget(title);
-    auto *intro = label(QStringLiteral("左边这些就是你电脑「访达」里的文件夹，一个文件夹放一个案子。点开看看，或者新建一个。"),
+    auto *intro = label(QStringLiteral("左边这些就是你电脑「%1」里的文件夹，一个文件夹放一个案子。点开看看，或者新建一个。")
+                            .arg(fileManagerName()),
                         Style::title3, Tone::secondary);
+    intro->setObjectName("welcomeIntro");
     intro->setWordWrap(true);
     header->addWidget(intro);
+    if (!archiveFolder.isEmpty()) {
+        auto *line = new ArchiveFolderLine(archiveFolder);
+        connect(line, &ArchiveFolderLine::openRequested, this, &WelcomeView::openFolderRequested);
+        connect(line, &ArchiveFolderLine::chooseRequested, this, &WelcomeView::chooseFolderRequested);
+        header->addWidget(line);
+    }
     v->addLayout(header);
 
     v->addWidget(divider());

@@ -5,5 +5,8 @@
 class WelcomeView : public QScrollArea {
     Q_OBJECT
 public:
-    explicit WelcomeView(QWidget *parent = nullptr);
+    explicit WelcomeView(const QString &archiveFolder = {}, QWidget *parent = nullptr);
+signals:
+    void openFolderRequested();
+    void chooseFolderRequested();
 };

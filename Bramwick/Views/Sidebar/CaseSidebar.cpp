@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Views/Common/ArchiveFolderLine.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 #include "Views/Sidebar/CaseTreeModel.h"
@@ -253,7 +254,7 @@ void CaseSidebar::showContextMenu(const QPoint &pos) {
     QMenu menu;
     menu.setObjectName("caseContextMenu");
     QAction *openA = menu.addAction(Icons::icon("folder"), QStringLiteral("打开文件夹"));
-    QAction *renameA = menu.addAction(Icons::icon("pencil"), QStringLiteral("在 Finder 中重命名"));
+    QAction *renameA = menu.addAction(Icons::icon("pencil"), QStringLiteral("在%1中重命名").arg(fileManagerName()));
     menu.addSeparator();
     QAction *deleteA = menu.addAction(Icons::tinted("trash", QColor(0xc6, 0x28, 0x28)), QStringLiteral("删除案件"));
     QAction *chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
