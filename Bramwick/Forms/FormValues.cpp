@@ -49,14 +49,14 @@ FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &
     return values;
 }
 
-void saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values) {
+bool saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values) {
     std::string text;
     try {
         text = nlohmann::json(values).dump();
     } catch (const nlohmann::json::exception &) {
-        return;  // a text that is not UTF-8 cannot be encoded; nothing is written
+        return false;  // a text that is not UTF-8 cannot be encoded; nothing is written
     }
-    writeFileAtomically(formValuesPath(memberFolder, formId), text);
+    return writeFileAtomically(formValuesPath(memberFolder, formId), text);
 }
 
 int mergeFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values) {

@@ -18,8 +18,8 @@ FormValues loadFormValues(const QString &memberFolder, const std::string &formId
 // whose former name (its form object path without indexes) is that path, unless the question
 // already has a value. A path that names no question, or several, keeps its value as it is.
 FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &schema);
-// Replaces the file with the values; a failed write is ignored.
-void saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values);
+// Replaces the file with the values; false when it could not be written.
+bool saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values);
 // Sets every given entry whose value is not empty (replacing a stored one) and writes the file
 // back; returns the number of entries taken.
 int mergeFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values);

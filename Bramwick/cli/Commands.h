@@ -16,3 +16,4 @@ int runImportPdf(const QStringList &args);
 int runImportJson(const QStringList &args);
 int runQuestionnaire(const QStringList &args);
 int runRestore(const QStringList &args);
+int runAnswer(const QStringList &args);

@@ -31,6 +31,9 @@ const Subcommand kSubcommands[] = {
      runQuestionnaire},
     {"restore", "restore MEMBER_FOLDER [N]          put back the records kept before an import (1 = newest)",
      runRestore},
+    {"answer", "answer MEMBER_FOLDER FORM_ID PATH=VALUE...\n"
+               "                                    answer the form's own questions (checked; empty VALUE clears)",
+     runAnswer},
 };
 
 void printUsage(std::FILE *to) {

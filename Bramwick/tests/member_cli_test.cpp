@@ -12,6 +12,7 @@
 #include <set>
 
 #include "ArchiveTestSupport.h"
+#include "Forms/FormValues.h"
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
 #include "Model/MemberLock.h"
@@ -327,6 +328,42 @@ TEST_F(MemberCli, ImportsNeverSilentlyReplaceWhoTheMemberIs) {
     // No more than 20 copies are kept.
     for (int i = 0; i < 22; ++i) ASSERT_TRUE(keepRecordsBeforeChange(member));
     EXPECT_EQ(recordSnapshots(member).size(), kKeptRecordSnapshots);
+}
+
+// answer sets the form's own questions, each checked; one that does not fit writes nothing.
+TEST_F(MemberCli, AnswersAreCheckedAgainstTheFormsQuestions) {
+    const QString member = emptyMember("答题");
+    const std::string pd = "form1.Page1.PersonalDetails.";
+    const CliRun ok = run({"answer", member, "imm5257", QString::fromStdString(pd + "PreviousCOR.Row2.Country=china"),
+                           "form1.Page3.Signature.Consent0.Choice=yes",
+                           QString::fromStdString(pd + "PreviousCOR.Row2.FromDate=2019-03-01")});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    const FormValues stored = loadFormValues(member, "IMM5257");
+    EXPECT_EQ(stored.at(pd + "PreviousCOR.Row2.Country"), "202");
+    EXPECT_EQ(stored.at("form1.Page3.Signature.Consent0.Choice"), "Y");
+    EXPECT_EQ(stored.at(pd + "PreviousCOR.Row2.FromDate"), "2019-03-01");
+
+    struct Bad {
+        std::string answer;
+        const char *message;
+    } bad[] = {
+        {pd + "PreviousCOR.Row2.Country=Atlantis", "不是该问题的选项"},
+        {pd + "PreviousCOR.Row2.FromDate=2019-02-30", "YYYY-MM-DD"},
+        {"form1.Page3.Signature.Consent0.Choice=maybe", "Y 或 N"},
+        {"form1.Page9.Nothing=x", "不是 IMM5257 的问题"},
+        {pd + "Name.FamilyName=WANG", "由申请人资料"},
+    };
+    for (const auto &b : bad) {
+        const CliRun r = run({"answer", member, "IMM5257", QString::fromStdString(pd + "PreviousCOR.Row3.Country=China"),
+                              QString::fromStdString(b.answer)});
+        EXPECT_EQ(r.status, 1) << b.answer;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+        EXPECT_EQ(loadFormValues(member, "IMM5257"), stored) << "nothing written for " << b.answer;
+    }
+    EXPECT_EQ(run({"answer", member, "IMM5257", "no-equals-sign"}).status, 2);
+    // An empty value clears the answer.
+    ASSERT_EQ(run({"answer", member, "IMM5257", QString::fromStdString(pd + "PreviousCOR.Row2.FromDate=")}).status, 0);
+    EXPECT_EQ(loadFormValues(member, "IMM5257").count(pd + "PreviousCOR.Row2.FromDate"), 0u);
 }
 
 }  // namespace
