@@ -26,7 +26,9 @@ AIBubble::AIBubble(const AIMessage &message, QWidget *parent) : QWidget(parent),
         bg = Icons::accent();
         bg.setAlphaF(0.18);
     } else {
-        bg = QApplication::palette().color(QPalette::Button);
+        // The control background (the colour text fields are drawn on), so a reply stands out from
+        // the panel's window background.
+        bg = QApplication::palette().color(QPalette::Base);
     }
     label_->setStyleSheet(QString("QLabel#aiBubbleText { background: rgba(%1,%2,%3,%4); border-radius: 10px;"
                                   " padding: 7px 10px; }")

@@ -1,6 +1,9 @@
 #include "Views/Assistant/AIChatPanel.h"
 
 #include <QApplication>
+#include <QPainter>
+
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +19,27 @@
 using namespace Typography;
 
 namespace {
+
+// The send symbol: an upward arrow cut out of a filled circle, drawn here so it looks the same
+// whatever the icon theme has.
+QPixmap upArrowInCircle(int size, const QColor &colour) {
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(int(size * dpr), int(size * dpr));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    QPen pen(Qt::white, size * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const qreal c = size / 2.0;
+    p.drawLine(QPointF(c, size * 0.72), QPointF(c, size * 0.28));
+    p.drawLine(QPointF(c, size * 0.28), QPointF(size * 0.32, size * 0.46));
+    p.drawLine(QPointF(c, size * 0.28), QPointF(size * 0.68, size * 0.46));
+    return pm;
+}
 
 constexpr int chipMinColumn = 120;
 constexpr int chipSpacing = 6;
@@ -122,7 +146,7 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     scroll->setObjectName("aiConversation");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *conv = new QWidget;
     auto *cv = new QVBoxLayout(conv);
@@ -149,7 +173,8 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     ih->setSpacing(8);
     ih->addWidget(label(QStringLiteral("输入消息…（演示中不可用）"), Style::callout, Tone::tertiary), 1);
     auto *send = new QLabel;
-    send->setPixmap(Icons::pixmap("arrow.up.circle.fill", 20, Icons::tertiaryText()));
+    send->setObjectName("sendButton");
+    send->setPixmap(upArrowInCircle(20, Icons::tertiaryText()));
     ih->addWidget(send);
     io->addWidget(input);
     v->addWidget(inputOuter);

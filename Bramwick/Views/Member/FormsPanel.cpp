@@ -49,6 +49,7 @@ public:
         auto *title = label(QString::fromStdString(form.title), Style::body, Tone::primary,
                             primary ? QFont::DemiBold : QFont::Medium);
         title->setObjectName(QStringLiteral("formTitle"));
+        title->setWordWrap(true);
         text->addWidget(title);
         auto *sub = label(detail, Style::caption, Tone::secondary);
         sub->setObjectName(QStringLiteral("formDetail"));
