@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "Engine/Bramwick.h"
@@ -53,6 +54,28 @@ QString nextOutputURL(const QString &memberFolder, const std::string &baseName) 
         if (n && *n > highest) highest = *n;
     }
     return QDir(memberFolder).filePath(prefix + QString::number(highest + 1) + suffix);
+}
+
+std::vector<std::string> strayBlankValues(const FormMapping &form, const QString &blankPdf,
+                                          const std::vector<BWFieldSpec> &specs) {
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = known.find(form.id); it != known.end()) return it->second;
+    std::vector<std::string> stray;
+    try {
+        std::map<std::string, std::string> blankValues;
+        for (const BWField &f : Bramwick::dump(blankPdf.toStdString())) blankValues.emplace(f.path, f.value);
+        for (const BWFieldSpec &spec : specs) {
+            if (spec.type != "text" || spec.options) continue;  // a list's or a box's "0" is a real value
+            auto it = blankValues.find(spec.path);
+            if (it != blankValues.end() && it->second == "0") stray.push_back(spec.path);
+        }
+    } catch (const BWError &) {
+        return {};  // not kept: the next fill tries again
+    }
+    known.emplace(form.id, stray);
+    return stray;
 }
 
 QString reserveOutputURL(const QString &memberFolder, const std::string &baseName) {
@@ -126,7 +149,8 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
     const auto specs = SchemaCache::lookup(form.id);
     const auto rows = specs.empty() ? std::vector<FieldView>{}
                                     : buildFieldViews(form, specs, profile, application, local);
-    const auto data = engineFillData(form, profile, application, local, rows, workLocationList());
+    auto data = engineFillData(form, profile, application, local, rows, workLocationList());
+    for (const std::string &path : strayBlankValues(form, blank, specs)) data.emplace(path, std::string());
     try {
         Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
         result.outcome = FillOutcome{output, Bramwick::validate(output.toStdString())};

@@ -41,6 +41,12 @@ std::string fillDataJSON(const std::map<std::string, std::string> &data);
 std::map<std::string, std::string> ownValuesToKeep(const std::vector<FieldView> &rows,
                                                     const std::map<std::string, std::string> &local);
 
+// The text questions the blank form ships with a stray "0" (IMM 1295's "Other" details of the
+// countries of residence): the form's own checks take such a value for details the applicant
+// entered, so a fill that has no value of its own for them writes them empty. Read once per form.
+std::vector<std::string> strayBlankValues(const FormMapping &form, const QString &blankPdf,
+                                          const std::vector<BWFieldSpec> &specs);
+
 struct FillOutcome {
     QString output;           // the PDF written
     BWValidation validation;  // the check of that PDF

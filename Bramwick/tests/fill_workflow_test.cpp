@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Forms/FillWorkflow.h"
+#include "Engine/Bramwick.h"
+#include "Forms/SchemaCache.h"
 #include "Forms/OptionText.h"
 #include "Model/AppResources.h"
 #include "Forms/FormCatalog.h"
@@ -203,6 +205,27 @@ TEST_P(RealFormFill, SampleRecordsLeaveFewerFieldsMissing) {
     const FillResult again = fillAndCheck(*form, demoProfile(), GetParam().application(), sample.path(), {});
     ASSERT_TRUE(again.outcome) << again.errorText;
     EXPECT_TRUE(again.outcome->output.endsWith("_ZHANG_v2.pdf"));
+}
+
+// IMM 1295's blank ships "0" in four "Other" text fields; the form's own checks take that for
+// entered details and ask for the rows' status. Our fill writes them empty unless there is a value.
+TEST(StrayBlankValues, TheBlankFormsZerosInTextFieldsAreClearedByTheFill) {
+    const FormMapping *work = catalogForm("IMM1295"), *visit = catalogForm("IMM5257");
+    ASSERT_TRUE(work && visit);
+    const QString blank1295 = QString(BW_FORMS_DIR) + "/imm1295e.pdf", blank5257 = QString(BW_FORMS_DIR) + "/imm5257e.pdf";
+    const std::string pd = "form1.Page1.PersonalDetails.";
+    EXPECT_EQ(strayBlankValues(*work, blank1295, SchemaCache::lookup("IMM1295")),
+              (std::vector<std::string>{pd + "CurrentCOR.Row2.Other", pd + "PreviousCOR.Row2.Other",
+                                        pd + "PreviousCOR.Row3.Other", pd + "CountryWhereApplying.Row2.Other"}));
+    EXPECT_TRUE(strayBlankValues(*visit, blank5257, SchemaCache::lookup("IMM5257")).empty());  // its "0"s are boxes
+
+    QTemporaryDir folder;
+    const FillResult filled = fillAndCheck(*work, demoProfile(), demoWorkApplication(), folder.path(), {});
+    ASSERT_TRUE(filled.outcome) << filled.errorText;
+    for (const BWIssue &issue : filled.outcome->validation.missing)
+        EXPECT_EQ(issue.path.find("COR.Row"), std::string::npos) << issue.path;
+    for (const BWField &f : Bramwick::dump(filled.outcome->output.toStdString()))
+        if (f.path.find("COR.Row") != std::string::npos && f.path.ends_with(".Other")) EXPECT_EQ(f.value, "") << f.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RealFormFill,
