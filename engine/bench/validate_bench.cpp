@@ -43,10 +43,16 @@ void addUnitCounters(benchmark::State &state, const bw::ValidationResult &r) {
     for (const auto &[unit, ms] : r.unit_ms) state.counters[unit + "_ms"] = ms;
 }
 
-void validate(benchmark::State &state, const std::string &pdf) {
+enum class Run { wholeFile, packetsInChild, packetsInProcess };
+
+void validate(benchmark::State &state, const std::string &pdf, Run run = Run::wholeFile) {
     bw::ValidationResult last;
+    const bw::LoadedForm form = bw::load_form(pdf);
+    bw::ValidationOptions options;
+    options.isolate = run != Run::packetsInProcess;
     for (auto _ : state) {
-        last = bw::acrobat_validate(pdf, false);
+        if (run == Run::wholeFile) last = bw::acrobat_validate(pdf, false);
+        else last = bw::validate_packets(*form.template_, form.datasets, options);
         benchmark::DoNotOptimize(bw::acrobat_report(last, false));
     }
     addUnitCounters(state, last);
@@ -68,6 +74,16 @@ void BM_Validate_Imm5257Filled(benchmark::State &state) {
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_Validate_Imm5257Filled)->Unit(benchmark::kMillisecond);
+
+// Where the time goes: the same check without opening the file (the scripts in a child, then in
+// this process).
+void BM_Validate_Imm5257Filled_Packets(benchmark::State &state) {
+    const std::string out = tempPdf("bw_validate_bench_filled_packets");
+    bw::fill_data(kImm5257, out, personalData());
+    validate(state, out, state.range(0) ? Run::packetsInChild : Run::packetsInProcess);
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_Validate_Imm5257Filled_Packets)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The fill of the same form, the measure the validation is compared with.
 void BM_Validate_FillReference_Imm5257(benchmark::State &state) {

@@ -250,6 +250,22 @@ TEST_F(FilledImm5257, ProblemsNameQuestionsOfTheSchema) {
     EXPECT_FALSE(contains(run(values).missing, consent));
 }
 
+// The form's scripts are compiled once per process and read back afterwards: the answers are the
+// same, in a child and in this process, the first time and the next.
+TEST_F(FilledImm5257, CompiledScriptsGiveTheSameAnswers) {
+    auto values = personal();
+    values.emplace_back("form1.Page3.BackgroundInfo.Choice[1]", "Y");
+    const std::string data = withValues(*data_, values);
+    std::vector<std::vector<std::string>> answers;
+    for (bool isolate : {true, true, false, false}) {
+        bw::ValidationOptions options;
+        options.isolate = isolate;
+        answers.push_back(bw::validate_packets(*tpl_, data, options).missing);
+    }
+    EXPECT_FALSE(answers[0].empty());
+    for (const auto &a : answers) EXPECT_EQ(a, answers[0]);
+}
+
 TEST_F(FilledImm5257, AnImpossibleChoiceIsReportedMissing) {
     auto values = personal();
     values[2].second = "Robot";  // Sex has three choices

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <iostream>
 #include <set>
 #include <string_view>
@@ -376,8 +379,37 @@ public:
 
     // Evaluates one unit. On success returns true and, when wanted, the completion value's
     // text; on failure returns false with the exception message.
+    // Evaluates a unit given as the bytecode of an earlier compile of it (`compiled`), or compiles
+    // it first and hands its bytecode out through `compiledOut` (when not null).
+    bool evalCached(const std::string &source, const std::string *compiled, std::string *compiledOut,
+                    std::string &out) {
+        JSValue fn;
+        if (compiled) {
+            fn = JS_ReadObject(ctx_, reinterpret_cast<const uint8_t *>(compiled->data()), compiled->size(),
+                               JS_READ_OBJ_BYTECODE);
+        } else {
+            fn = JS_Eval(ctx_, source.c_str(), source.size(), "eval_script",
+                         JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+            if (!JS_IsException(fn) && compiledOut) {
+                size_t size = 0;
+                if (uint8_t *bytes = JS_WriteObject(ctx_, &size, fn, JS_WRITE_OBJ_BYTECODE)) {
+                    compiledOut->assign(reinterpret_cast<const char *>(bytes), size);
+                    js_free(ctx_, bytes);
+                }
+            }
+        }
+        checkDeadline();
+        JSValue v = JS_IsException(fn) ? fn : JS_EvalFunction(ctx_, fn);  // takes fn
+        return finish(v, out, false, false);
+    }
+
     bool eval(const std::string &source, std::string &out, bool want_value, bool scan) {
         JSValue v = JS_Eval(ctx_, source.c_str(), source.size(), "eval_script", JS_EVAL_TYPE_GLOBAL);
+        return finish(v, out, want_value, scan);
+    }
+
+private:
+    bool finish(JSValue v, std::string &out, bool want_value, bool scan) {
         checkDeadline();
         if (JS_IsException(v)) {
             JSValue exc = JS_GetException(ctx_);
@@ -392,7 +424,6 @@ public:
         return true;
     }
 
-private:
     void checkDeadline() {
         if (deadline_.expired)
             throw Error("script timeout: the form's scripts did not finish within " +
@@ -521,8 +552,34 @@ std::string memoryMessage(size_t limit) {
 bool outOfMemory(const std::string &message) { return message.find("out of memory") != std::string::npos; }
 
 // The run itself, in this process. Warnings go to `warnings` (the caller prints them).
+// The compiled form of the libs unit, by its text: the same blank form's scripts are compiled
+// once per process. The bytecode is made by a child (or this process when not isolating) from
+// the text it is filed under, and only ever read back by the children forked after it.
+struct CompiledLibs {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<const std::string>> byText;  // a handful of forms at most
+};
+CompiledLibs &compiledLibs() {
+    static CompiledLibs cache;
+    return cache;
+}
+std::shared_ptr<const std::string> compiledLibsFor(const std::string &libs) {
+    CompiledLibs &c = compiledLibs();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto it = c.byText.find(libs);
+    return it == c.byText.end() ? nullptr : it->second;
+}
+void keepCompiledLibs(const std::string &libs, std::string bytecode) {
+    if (bytecode.empty()) return;
+    CompiledLibs &c = compiledLibs();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.byText.size() >= 8) c.byText.clear();
+    c.byText.emplace(libs, std::make_shared<const std::string>(std::move(bytecode)));
+}
+
 std::string runUnits(const std::string &dom, const std::string &libs, const ValidationUnits &units,
-                     const ScriptRunOptions &options, std::vector<std::string> &warnings) {
+                     const ScriptRunOptions &options, std::vector<std::string> &warnings,
+                     const std::string *libsCompiled = nullptr, std::string *libsCompiledOut = nullptr) {
     Engine engine(options.time_limit, options.memory_limit);
     std::string out;
     auto timed = [&](const char *unit, const std::string &source, bool want_value, bool scan) {
@@ -543,7 +600,14 @@ std::string runUnits(const std::string &dom, const std::string &libs, const Vali
     };
     if (!checkMemory(timed("prelude", scriptPrelude(), false, false))) throw Error(unitError("prelude"));
     if (!checkMemory(timed("dom", dom, false, false))) throw Error(unitError("dom"));
-    if (!checkMemory(timed("libs", libs, false, false))) warnings.push_back("⚠️ 库加载告警: " + unitError("libs"));
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        const bool ok = engine.evalCached(libs, libsCompiled, libsCompiledOut, out);
+        if (options.timings)
+            options.timings->emplace_back(
+                "libs", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!checkMemory(ok)) warnings.push_back("⚠️ 库加载告警: " + unitError("libs"));
+    }
     checkMemory(timed("override", scriptOverrides(), false, false));
     if (!checkMemory(timed("sections", units.sections, false, false)))
         warnings.push_back("⚠️ 分段校验外层抛错: " + unitError("sections"));
@@ -601,9 +665,13 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
             ScriptRunOptions inner = options;
             inner.timings = &timings;
             std::vector<std::string> childWarnings;
-            std::string result = runUnits(dom, libs, units, inner, childWarnings);
+            const auto cached = compiledLibsFor(libs);
+            std::string compiled;
+            std::string result = runUnits(dom, libs, units, inner, childWarnings, cached.get(),
+                                          cached ? nullptr : &compiled);
             putPiece(message, "ok");
             putPiece(message, result);
+            putPiece(message, compiled);  // empty when the compile was had already
             putPiece(message, std::to_string(childWarnings.size()));
             for (const auto &w : childWarnings) putPiece(message, w);
             for (const auto &[unit, ms] : timings) {
@@ -658,6 +726,8 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
         throw Error("the form's scripts stopped the check without an answer");
     }
     if (kind != "ok") throw Error(text);
+    std::string compiled;
+    if (takePiece(rest, compiled)) keepCompiledLibs(libs, std::move(compiled));
     std::string count;
     if (takePiece(rest, count))
         for (long i = 0, n = std::strtol(count.c_str(), nullptr, 10); i < n; ++i) {
@@ -679,8 +749,14 @@ std::string runScriptUnits(const std::string &dom, const std::string &libs,
     std::vector<std::string> warnings;
     std::string result;
 #ifdef BW_HAVE_FORK
-    result = options.isolate ? runIsolated(dom, libs, units, options, warnings)
-                             : runUnits(dom, libs, units, options, warnings);
+    if (options.isolate) {
+        result = runIsolated(dom, libs, units, options, warnings);
+    } else {
+        const auto cached = compiledLibsFor(libs);
+        std::string compiled;
+        result = runUnits(dom, libs, units, options, warnings, cached.get(), cached ? nullptr : &compiled);
+        keepCompiledLibs(libs, std::move(compiled));
+    }
 #else
     result = runUnits(dom, libs, units, options, warnings);
 #endif

@@ -245,6 +245,7 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
 
     ScriptRunOptions run;
     run.time_limit = options.time_limit;
+    run.isolate = options.isolate;
     run.timings = &result.unit_ms;
     std::string outcome = runScriptUnits(dom, libs, ValidationUnits{kSections, kBginfo, kScan}, run);
 

@@ -28,6 +28,8 @@ struct ValidationResult {
 struct ValidationOptions {
     std::chrono::milliseconds time_limit{20000};  // for the form's scripts as a whole
     bool verbose = false;
+    // Run the scripts in a child process stopped from outside at the limit (see ScriptRunOptions).
+    bool isolate = true;
 };
 
 // The validation run on the XML texts of the template and datasets packets.
