@@ -21,6 +21,9 @@ AIBubble::AIBubble(const AIMessage &message, QWidget *parent) : QWidget(parent),
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A word-wrapped label estimates its height at its narrowest width; a realistic narrowest width
+    // keeps the conversation from scrolling when everything fits.
+    label_->setMinimumWidth(200);
     QColor bg;
     if (user) {
         bg = Icons::accent();
