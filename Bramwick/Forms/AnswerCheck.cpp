@@ -1,11 +1,11 @@
 #include "Forms/AnswerCheck.h"
 
-#include <QDate>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 
 #include "Forms/OptionText.h"
+#include "Model/DateText.h"
 
 CheckedAnswer checkAnswer(const FormMapping &form, const std::vector<BWFieldSpec> &schema, const std::string &path,
                           const std::string &value) {
@@ -37,10 +37,7 @@ CheckedAnswer checkAnswer(const FormMapping &form, const std::vector<BWFieldSpec
         return {std::nullopt, "勾选框只能是 1 或 0"};
     }
     if (spec->type == "date") {
-        static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-        const auto m = day.match(v);
-        if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
-            return {std::nullopt, "日期应为 YYYY-MM-DD 的真实日期"};
+        if (!isWholeDateText(v)) return {std::nullopt, "日期应为 YYYY-MM-DD 的真实日期"};
         return {v.toStdString(), {}};
     }
     if (spec->type == "number") {

@@ -2,18 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Model/DateText.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 
@@ -23,15 +22,7 @@ namespace {
 
 constexpr int kPauseMs = 400;
 
-bool validDate(const QString &text, bool monthOnly) {
-    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    static const QRegularExpression month(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-    const auto m = (monthOnly ? month : day).match(text);
-    if (!m.hasMatch()) return false;
-    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt();
-    if (monthOnly) return y >= 1900 && mo >= 1 && mo <= 12;
-    return y >= 1900 && QDate(y, mo, m.captured(3).toInt()).isValid();
-}
+bool validDate(const QString &text, bool monthOnly) { return monthOnly ? isMonthText(text) : isWholeDateText(text); }
 
 QWidget *sectionHeader(const QString &title, QWidget *trailing) {
     auto *bar = new QWidget;
