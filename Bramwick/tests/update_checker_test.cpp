@@ -7,56 +7,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <map>
 
 #include "ArchiveTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "Updates/UpdateChecker.h"
 #include "Updates/VersionCompare.h"
 
 namespace {
-
-// One answer per path: status, body, whether Content-Length is sent, and whether the connection
-// is cut after half the body (an interrupted download).
-struct Answer {
-    int status = 200;
-    QByteArray body;
-    bool length = true;
-    bool cut = false;
-};
-
-class TinyServer : public QObject {
-public:
-    std::map<QString, Answer> answers;
-    explicit TinyServer() {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
-
-private:
-    void serve(QTcpSocket *s) {
-        const QByteArray request = s->readAll();
-        const QString path = QString::fromLatin1(request.split(' ').value(1));
-        const auto it = answers.find(path);
-        const Answer a = it == answers.end() ? Answer{404, "not found"} : it->second;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nConnection: close\r\n";
-        if (a.length) head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
-        s->write(head + "\r\n" + (a.cut ? a.body.left(a.body.size() / 2) : a.body));
-        s->flush();
-        s->disconnectFromHost();
-    }
-    QTcpServer server_;
-};
 
 bool waitFinished(UpdateChecker &c) {
     QSignalSpy spy(&c, &UpdateChecker::finished);
@@ -83,7 +44,7 @@ TEST(UpdateVersions, DottedNumbersPieceByPiece) {
 
 TEST(UpdateCheck, ManifestsNewerEqualOlderAndBroken) {
     archive_test::app();
-    TinyServer server;
+    LoopbackHttpServer server;
     server.answers["/newer"] = {200, manifest("0.2.0", "https://example.invalid/b.deb")};
     server.answers["/equal"] = {200, manifest("0.1", "https://example.invalid/b.deb")};
     server.answers["/older"] = {200, manifest("0.0.9", "https://example.invalid/b.deb")};
@@ -121,7 +82,7 @@ TEST(UpdateCheck, ManifestsNewerEqualOlderAndBroken) {
 
 TEST(UpdateDownload, OnlyAWholeVerifiedPackageReachesTheDownloadsFolder) {
     archive_test::app();
-    TinyServer server;
+    LoopbackHttpServer server;
     const QByteArray package(300000, 'p');
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
     server.answers["/ok.deb"] = {200, package};
@@ -181,3 +142,4 @@ TEST(UpdateDownload, OnlyAWholeVerifiedPackageReachesTheDownloadsFolder) {
         }
     }
 }
+

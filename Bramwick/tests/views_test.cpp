@@ -7,6 +7,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -18,6 +22,9 @@
 #include <memory>
 
 #include "Model/AppStore.h"
+#include "LoopbackHttpServer.h"
+#include "Updates/UpdateChecker.h"
+#include "Views/Updates/UpdateSheet.h"
 #include "ViewsTestSupport.h"
 #include "Views/Assistant/AIBubble.h"
 #include "Views/Assistant/AIChatPanel.h"
@@ -320,6 +327,51 @@ TEST_F(ViewsTest, SidebarClicksSelectAndToggleAndRenameOnDiskShowsCollapsed) {
     EXPECT_TRUE(sidebar()->shownMemberNames().isEmpty()) << "the renamed case shows collapsed";
     EXPECT_FALSE(sidebar()->isSelectedRow(path("C11-王五 已改名")));
     EXPECT_EQ(root()->page(), RootView::Page::welcome);
+}
+
+TEST_F(ViewsTest, TheMenuBarOffersFileEditAndHelp) {
+    QStringList menus;
+    for (QAction *a : window_->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"文件", "编辑", "帮助"}));
+    QStringList entries;
+    for (QMenu *m : window_->menuBar()->findChildren<QMenu *>())
+        for (QAction *a : m->actions()) entries << a->text();
+    for (const char *e : {"新建案例…", "打开档案文件夹…", "最近的档案", "退出", "撤销\tCtrl+Z", "重做\tCtrl+Shift+Z",
+                          "关于 Bramwick", "自动检查更新"})
+        EXPECT_TRUE(entries.contains(e)) << e;
+    // Built without an update address: the entry says so and stays off.
+    auto *check = window_->findChild<QAction *>("checkForUpdates");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(check->text().contains("未设置更新地址"));
+    // The archive opened is remembered for "最近的档案"; About names the libraries and versions.
+    EXPECT_TRUE(MainWindow::recentArchives().contains(archive_.path()));
+    for (const char *part : {"Bramwick 0.", "QuickJS-ng 0.", "qpdf ", "pugixml ", "OpenSSL ", "Qt ", "LGPL-3.0"})
+        EXPECT_TRUE(MainWindow::aboutText().contains(part)) << part;
+}
+
+// The update dialog over a real offer from a server on this machine: version and notes, then a
+// download that fails, said in the dialog with both buttons usable again.
+TEST_F(ViewsTest, UpdateSheetShowsTheOfferAndAFailedDownload) {
+    LoopbackHttpServer server;
+    server.answers["/version.json"] = {200, "{\"version\":\"9.0\",\"notes\":\"更快的校验\",\"url\":\"" +
+                                                  server.url("/gone.deb").toUtf8() + "\"}"};
+    UpdateChecker checker(QUrl(server.url("/version.json")), "0.1.0");
+    QSignalSpy done(&checker, &UpdateChecker::finished);
+    checker.checkForUpdate(true);
+    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(checker.available());
+    UpdateSheet sheet(&checker, window_.get());
+    sheet.show();
+    settle(50);
+    EXPECT_EQ(sheet.findChild<QTextBrowser *>("updateNotes")->toPlainText(), "更快的校验");
+    auto *download = sheet.findChild<QPushButton *>("downloadUpdate");
+    QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(done.wait(10000));
+    settle(20);
+    EXPECT_EQ(sheet.findChild<QLabel *>("updatePhase")->text(), "下载失败：HTTP 404");
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(ViewsTest, AssistantPanelNamesTheSelectedClient) {

@@ -1,12 +1,55 @@
 #include "Views/Shell/MainWindow.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
 
 #include "Views/Common/Icons.h"
+#include "Model/AppStore.h"
+#include "Updates/UpdateChecker.h"
+#include "Views/Member/ClientDetail.h"
 #include "Views/Shell/RootView.h"
+#include "Views/Updates/UpdateSheet.h"
 
-MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent) {
+namespace {
+
+const char *const kRecentKey = "recentArchives";
+const char *const kAutoUpdateKey = "autoCheckUpdates";
+
+QSettings appSettings() { return QSettings(QStringLiteral("Bramwick"), QStringLiteral("Bramwick")); }
+
+void rememberArchive(const QString &folder) {
+    QStringList recent = MainWindow::recentArchives();
+    recent.removeAll(folder);
+    recent.prepend(folder);
+    while (recent.size() > 8) recent.removeLast();
+    QSettings s = appSettings();
+    s.setValue(QString::fromLatin1(kRecentKey), recent);
+}
+
+} // namespace
+
+QStringList MainWindow::recentArchives() { return appSettings().value(QString::fromLatin1(kRecentKey)).toStringList(); }
+
+QString MainWindow::aboutText() {
+    return QStringLiteral("<h3>Bramwick %1</h3>"
+                          "<p>为加拿大移民顾问：案件存在本机，填写并校验 IMM 5257、IMM 1295 官方表格。申请人资料不离开这台电脑。</p>"
+                          "<p>使用的库（版本，许可）：<br>"
+                          "Qt %2 (LGPL-3.0)<br>QuickJS-ng %3 (MIT)<br>qpdf %4 (Apache-2.0)<br>pugixml %5 (MIT)<br>"
+                          "nlohmann/json %6 (MIT)<br>OpenSSL %7 (Apache-2.0)<br>zlib %8 (zlib)</p>")
+        .arg(QStringLiteral(BW_APP_VERSION), QString::fromLatin1(qVersion()), QStringLiteral(BW_QUICKJS_VERSION),
+             QStringLiteral(BW_QPDF_VERSION), QStringLiteral(BW_PUGIXML_VERSION), QStringLiteral(BW_JSON_VERSION),
+             QStringLiteral(BW_OPENSSL_VERSION), QStringLiteral(BW_ZLIB_VERSION));
+}
+
+MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent), store_(store) {
     setObjectName("mainWindow");
     setWindowTitle(QStringLiteral("Bramwick"));
     setMinimumSize(900, 600);
@@ -33,7 +76,100 @@ MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent) {
     connect(toggle_, &QToolButton::clicked, root_, &RootView::toggleAI);
     connect(root_, &RootView::showAIChanged, this, &MainWindow::updateToggle);
     updateToggle(root_->showAI());
+
+    updater_ = new UpdateChecker(UpdateChecker::configuredManifestURL(), QStringLiteral(BW_APP_VERSION), this);
+    // A downloaded package is shown in its folder, never run.
+    updater_->setOpener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); });
+    connect(updater_, &UpdateChecker::changed, this, &MainWindow::updaterChanged);
+    connect(store_, &AppStore::rootURLChanged, this, [this] {
+        if (store_->rootURL()) rememberArchive(*store_->rootURL());
+    });
+    if (store_->rootURL()) rememberArchive(*store_->rootURL());
+    buildMenus();
     resize(1180, 760);
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (checkedOnce_) return;
+    checkedOnce_ = true;
+    if (updater_->configured() && appSettings().value(QString::fromLatin1(kAutoUpdateKey), true).toBool())
+        updater_->checkForUpdate(false);
+}
+
+void MainWindow::updaterChanged() {
+    if (updater_->available() && !findChild<UpdateSheet *>()) {
+        auto *sheet = new UpdateSheet(updater_, this);
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            sheet->deleteLater();
+            if (updater_->available()) updater_->clearAvailable();
+        });
+        sheet->open();
+        return;
+    }
+    if (updater_->upToDate()) {
+        updater_->clearUpToDate();
+        QMessageBox::information(this, QStringLiteral("检查更新"),
+                                 QStringLiteral("已是最新版本（v%1）。").arg(updater_->currentVersion()));
+    } else if (userCheck_ && updater_->phase().kind == UpdateChecker::Phase::Kind::failed && !findChild<UpdateSheet *>()) {
+        userCheck_ = false;
+        QMessageBox::warning(this, QStringLiteral("检查更新"), updater_->phase().message);
+    }
+}
+
+void MainWindow::buildMenus() {
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
+    file->addAction(QStringLiteral("新建案例…"), QKeySequence::New, root_, &RootView::openNewCaseSheet);
+    file->addAction(QStringLiteral("打开档案文件夹…"), QKeySequence::Open, root_, &RootView::chooseFolder);
+    QMenu *recent = file->addMenu(QStringLiteral("最近的档案"));
+    recent->setObjectName(QStringLiteral("recentArchivesMenu"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        for (const QString &folder : recentArchives())
+            recent->addAction(QDir::toNativeSeparators(folder), this, [this, folder] {
+                if (QFileInfo(folder).isDir()) store_->chooseFolder(folder);
+            })->setEnabled(QFileInfo(folder).isDir());
+        if (recent->isEmpty()) recent->addAction(QStringLiteral("（没有）"))->setEnabled(false);
+    });
+    file->addSeparator();
+    file->addAction(QStringLiteral("退出"), QKeySequence::Quit, this, &QWidget::close);
+
+    // Undo and redo of the member screen's record edits (its own shortcuts stay Ctrl+Z / Ctrl+Shift+Z).
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑"));
+    QAction *undo = edit->addAction(QStringLiteral("撤销\tCtrl+Z"));
+    QAction *redo = edit->addAction(QStringLiteral("重做\tCtrl+Shift+Z"));
+    auto stack = [this]() -> QUndoStack * {
+        auto *detail = qobject_cast<ClientDetail *>(root_->detailPage());
+        return detail ? detail->undoStack() : nullptr;
+    };
+    connect(edit, &QMenu::aboutToShow, this, [undo, redo, stack] {
+        QUndoStack *s = stack();
+        undo->setEnabled(s && s->canUndo());
+        redo->setEnabled(s && s->canRedo());
+    });
+    connect(undo, &QAction::triggered, this, [stack] { if (QUndoStack *s = stack()) s->undo(); });
+    connect(redo, &QAction::triggered, this, [stack] { if (QUndoStack *s = stack()) s->redo(); });
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助"));
+    QAction *check = help->addAction(updater_->configured() ? QStringLiteral("检查更新…")
+                                                            : QStringLiteral("检查更新…（此版本未设置更新地址）"));
+    check->setObjectName(QStringLiteral("checkForUpdates"));
+    check->setEnabled(updater_->configured());
+    connect(check, &QAction::triggered, this, [this] {
+        userCheck_ = true;
+        updater_->checkForUpdate(true);
+    });
+    QAction *automatic = help->addAction(QStringLiteral("自动检查更新"));
+    automatic->setCheckable(true);
+    automatic->setChecked(appSettings().value(QString::fromLatin1(kAutoUpdateKey), true).toBool());
+    automatic->setEnabled(updater_->configured());
+    connect(automatic, &QAction::toggled, this, [](bool on) {
+        QSettings s = appSettings();
+        s.setValue(QString::fromLatin1(kAutoUpdateKey), on);
+    });
+    help->addSeparator();
+    help->addAction(QStringLiteral("关于 Bramwick"), this,
+                    [this] { QMessageBox::about(this, QStringLiteral("关于 Bramwick"), aboutText()); });
 }
 
 void MainWindow::updateToggle(bool shown) {

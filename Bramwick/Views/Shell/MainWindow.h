@@ -4,7 +4,9 @@
 
 class AppStore;
 class RootView;
+class QMenu;
 class QToolButton;
+class UpdateChecker;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -12,10 +14,25 @@ public:
     explicit MainWindow(AppStore *store, QWidget *parent = nullptr);
     RootView *rootView() const { return root_; }
     QToolButton *assistantToggle() const { return toggle_; }
+    UpdateChecker *updater() const { return updater_; }
+
+    // The text of the About box: the version and the libraries used with their licences.
+    static QString aboutText();
+    // The archive folders chosen before, newest first (the "最近的档案" menu).
+    static QStringList recentArchives();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateToggle(bool shown);
+    void buildMenus();
+    void updaterChanged();
 
+    AppStore *store_;
     RootView *root_;
     QToolButton *toggle_;
+    UpdateChecker *updater_;
+    bool checkedOnce_ = false;
+    bool userCheck_ = false;
 };

@@ -1,0 +1,96 @@
+#include "Views/Updates/UpdateSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
+
+using namespace Typography;
+
+UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(parent), checker_(checker) {
+    setObjectName(QStringLiteral("updateSheet"));
+    setWindowTitle(QStringLiteral("软件更新"));
+    setFixedWidth(420);
+    const UpdateInfo info = checker->available().value_or(UpdateInfo{});
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->setSpacing(16);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("arrow.up.circle.fill"), 30, Icons::accent()));
+    header->addWidget(icon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(label(QStringLiteral("发现新版本 ") + info.version, Style::headline));
+    titles->addWidget(label(QStringLiteral("当前 v") + checker->currentVersion(), Style::caption, Tone::secondary));
+    header->addLayout(titles, 1);
+    v->addLayout(header);
+    if (!info.notes.isEmpty()) {
+        auto *notes = new QTextBrowser;
+        notes->setObjectName(QStringLiteral("updateNotes"));
+        notes->setPlainText(info.notes);
+        notes->setMaximumHeight(120);
+        v->addWidget(notes);
+    }
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("updateProgress"));
+    progress_->setTextVisible(false);
+    v->addWidget(progress_);
+    phaseText_ = label(QString(), Style::caption, Tone::secondary);
+    phaseText_->setObjectName(QStringLiteral("updatePhase"));
+    phaseText_->setWordWrap(true);
+    v->addWidget(phaseText_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    later_ = new QPushButton(QStringLiteral("稍后"));
+    download_ = new QPushButton(QStringLiteral("下载更新"));
+    download_->setObjectName(QStringLiteral("downloadUpdate"));
+    download_->setDefault(true);
+    buttons->addWidget(later_);
+    buttons->addWidget(download_);
+    v->addLayout(buttons);
+    connect(later_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(download_, &QPushButton::clicked, checker_, &UpdateChecker::downloadUpdate);
+    connect(checker_, &UpdateChecker::changed, this, [this] {
+        if (!checker_->available()) accept();  // the download is done: the dialog closes
+        else showPhase();
+    });
+    showPhase();
+}
+
+void UpdateSheet::showPhase() {
+    using Kind = UpdateChecker::Phase::Kind;
+    const UpdateChecker::Phase &p = checker_->phase();
+    progress_->setVisible(p.kind == Kind::downloading);
+    if (p.kind == Kind::downloading) {
+        if (p.fraction < 0) progress_->setRange(0, 0);  // indeterminate
+        else {
+            progress_->setRange(0, 1000);
+            progress_->setValue(int(p.fraction * 1000));
+        }
+    }
+    switch (p.kind) {
+    case Kind::idle: phaseText_->clear(); break;
+    case Kind::downloading:
+        phaseText_->setText(p.fraction < 0 ? QStringLiteral("下载中…") : QStringLiteral("下载中… %1%").arg(int(p.fraction * 100)));
+        break;
+    case Kind::mounting: phaseText_->setText(QStringLiteral("正在打开所在文件夹…")); break;
+    case Kind::failed: {
+        phaseText_->setText(p.message);
+        QPalette pal = phaseText_->palette();
+        pal.setColor(QPalette::WindowText, QColor(0xc5, 0x22, 0x1f));
+        phaseText_->setPalette(pal);
+        break;
+    }
+    }
+    phaseText_->setVisible(!phaseText_->text().isEmpty());
+    const bool busy = p.kind == Kind::downloading || p.kind == Kind::mounting;
+    later_->setEnabled(!busy);
+    download_->setEnabled(!busy);
+}
