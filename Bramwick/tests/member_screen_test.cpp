@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUndoStack>
@@ -23,6 +26,9 @@
 #include "Views/Member/ClientDetail.h"
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/RecordEditor.h"
+#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Questionnaire/QuestionnaireFile.h"
+#include "Questionnaire/QuestionnaireReview.h"
 #include "ViewsTestSupport.h"
 
 namespace {
@@ -213,6 +219,56 @@ TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
     settle(20);
     EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");
     EXPECT_EQ(profileOnDisk().email, "new@example.com");
+}
+
+// The questionnaire review pushed from the member screen: empty state, an import read in the
+// background, option and text answers saved at once, a PDF that is no questionnaire refused.
+TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
+    QuestionnaireReviewView *review = detail_->openQuestionnaire();
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(review->questionnaire());
+    QSignalSpy done(review, &QuestionnaireReviewView::importFinished);
+
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/letter.pdf");  // not a questionnaire
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_TRUE(review->errorText().startsWith(QStringLiteral("导入失败："))) << review->errorText().toStdString();
+    EXPECT_FALSE(QFile::exists(member_ + "/questionnaire.json"));
+
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-response.pdf");
+    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(review->questionnaire());
+    const auto stored = loadQuestionnaire(member_);
+    ASSERT_TRUE(stored);
+    const Questionnaire &q = *review->questionnaire();
+    EXPECT_EQ(review->findChild<QLabel *>("summaryCount")->text(), QStringLiteral("共 %1 题").arg(q.items.size()));
+    const std::int64_t open = openItemCount(q);
+    ASSERT_GT(open, 0);
+    EXPECT_EQ(review->findChild<QLabel *>("summaryTitle")->text(), QStringLiteral("待确认 %1 项").arg(open));
+
+    // Choosing an option confirms the question, and the file has it at once.
+    auto *choice = review->findChild<QComboBox *>("consultantChoice");
+    ASSERT_NE(choice, nullptr);
+    choice->setCurrentIndex(1);
+    emit choice->activated(1);
+    EXPECT_EQ(openItemCount(*loadQuestionnaire(member_)), open - 1);
+    EXPECT_EQ(review->findChild<QLabel *>("summaryTitle")->text(), QStringLiteral("待确认 %1 项").arg(open - 1));
+    // Typing into a free-text question confirms it; the text is stored as typed.
+    auto *text = review->findChild<QPlainTextEdit *>("consultantText");
+    ASSERT_NE(text, nullptr);
+    text->setPlainText(QStringLiteral("WANG Xiaoming"));
+    const auto after = loadQuestionnaire(member_);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(std::any_of(after->items.begin(), after->items.end(), [](const QItem &i) {
+        return i.consultantValue == "WANG Xiaoming" && i.status == QStatus::confirmed;
+    }));
+
+    // Back to the member; opening again shows what was stored.
+    QTest::mouseClick(review->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+    settle(20);
+    EXPECT_EQ(detail_->questionnaireView(), nullptr);
+    QuestionnaireReviewView *again = detail_->openQuestionnaire();
+    ASSERT_TRUE(again->questionnaire());
+    EXPECT_EQ(openItemCount(*again->questionnaire()), open - 1);
 }
 
 TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -13,6 +17,10 @@
 #include "Views/Common/AppStyle.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Member/ClientDetail.h"
+#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Updates/UpdateSheet.h"
+#include "Updates/UpdateChecker.h"
+#include "../tests/LoopbackHttpServer.h"
 #include "Views/Shell/RootView.h"
 
 namespace {
@@ -73,6 +81,43 @@ int main(int argc, char **argv) {
             detail->setEditing(true);
             ok &= shoot(window, out, "member-editing");
             detail->setEditing(false);
+
+            // The questionnaire review with all three statuses: an answer confirmed, the rest as read.
+            QuestionnaireReviewView *review = detail->openQuestionnaire();
+            QSignalSpy imported(review, &QuestionnaireReviewView::importFinished);
+            review->importFile(QStringLiteral(BW_SOURCE_DIR "/Bramwick/tests/fixtures/questionnaire/inland-tr-response.pdf"));
+            imported.wait(30000);
+            // Confirm the second choice question and bring it into view beside the first (still
+            // to confirm) and a free-text question (as read).
+            const auto choices = review->findChildren<QComboBox *>("consultantChoice");
+            if (choices.size() > 1) {
+                choices[1]->setCurrentIndex(1);
+                emit choices[1]->activated(1);
+                if (auto *list = review->findChild<QScrollArea *>("questionnaireList")) {
+                    review->show();
+                    settle(100);
+                    const int y = choices[0]->mapTo(list->widget(), QPoint(0, 0)).y();
+                    list->verticalScrollBar()->setValue(std::max(0, y - 160));
+                }
+            }
+            ok &= shoot(window, out, "questionnaire-review");
+            QTest::mouseClick(review->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+
+            // The update dialog over an offer from a server on this machine.
+            LoopbackHttpServer server;
+            server.answers["/version.json"] = {200, "{\"version\":\"0.2.0\",\"notes\":\"成员页面、表单版本与证书核验、"
+                                                    "更准确的表单校验。\",\"url\":\"https://example.invalid/bramwick_0.2.0_amd64.deb\"}"};
+            UpdateChecker checker(QUrl(server.url("/version.json")), QStringLiteral(BW_APP_VERSION));
+            QSignalSpy checked(&checker, &UpdateChecker::finished);
+            checker.checkForUpdate(true);
+            checked.wait(10000);
+            UpdateSheet sheet(&checker, &window);
+            sheet.show();
+            settle();
+            const QString path = QDir(out).filePath(QStringLiteral("update-sheet.png"));
+            const bool sheetOk = sheet.grab().save(path);
+            std::printf("%s %s\n", sheetOk ? "wrote" : "FAILED", path.toUtf8().constData());
+            ok &= sheetOk;
         } else {
             std::fprintf(stderr, "no member screen\n");
             ok = false;

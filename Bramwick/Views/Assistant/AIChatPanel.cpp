@@ -20,26 +20,6 @@ using namespace Typography;
 
 namespace {
 
-// The send symbol: an upward arrow cut out of a filled circle, drawn here so it looks the same
-// whatever the icon theme has.
-QPixmap upArrowInCircle(int size, const QColor &colour) {
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pm(int(size * dpr), int(size * dpr));
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
-    QPen pen(Qt::white, size * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    const qreal c = size / 2.0;
-    p.drawLine(QPointF(c, size * 0.72), QPointF(c, size * 0.28));
-    p.drawLine(QPointF(c, size * 0.28), QPointF(size * 0.32, size * 0.46));
-    p.drawLine(QPointF(c, size * 0.28), QPointF(size * 0.68, size * 0.46));
-    return pm;
-}
 
 constexpr int chipMinColumn = 120;
 constexpr int chipSpacing = 6;
@@ -174,7 +154,7 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     ih->addWidget(label(QStringLiteral("输入消息…（演示中不可用）"), Style::callout, Tone::tertiary), 1);
     auto *send = new QLabel;
     send->setObjectName("sendButton");
-    send->setPixmap(upArrowInCircle(20, Icons::tertiaryText()));
+    send->setPixmap(Icons::circledArrow(20, Icons::tertiaryText(), true));
     ih->addWidget(send);
     io->addWidget(input);
     v->addWidget(inputOuter);

@@ -137,3 +137,22 @@ QColor tertiaryText() {
 }
 
 } // namespace Icons
+
+QPixmap Icons::circledArrow(int size, const QColor &colour, bool up) {
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(int(size * dpr), int(size * dpr));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    p.setPen(QPen(Qt::white, size * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal c = size / 2.0, tip = up ? size * 0.28 : size * 0.72, tail = up ? size * 0.72 : size * 0.28;
+    const qreal wing = up ? size * 0.46 : size * 0.54;
+    p.drawLine(QPointF(c, tail), QPointF(c, tip));
+    p.drawLine(QPointF(c, tip), QPointF(size * 0.32, wing));
+    p.drawLine(QPointF(c, tip), QPointF(size * 0.68, wing));
+    return pm;
+}

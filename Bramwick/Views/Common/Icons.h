@@ -24,6 +24,10 @@ QPixmap pixmap(const QString &symbol, int size, const QColor &tint = QColor());
 // A tinted icon, for buttons and menu items.
 QIcon tinted(const QString &symbol, const QColor &tint, int size = 32);
 
+// An arrow (up or down) cut out of a filled circle, drawn here so that it looks the same whatever
+// the icon theme has (the send symbol, the update dialog).
+QPixmap circledArrow(int size, const QColor &colour, bool up);
+
 // Whether the symbol is drawn from the icon theme (not from a style fallback).
 bool fromTheme(const QString &symbol);
 

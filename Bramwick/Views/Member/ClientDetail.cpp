@@ -24,6 +24,7 @@
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
+#include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Views/Common/SegmentedControl.h"
 #include "Views/Common/Typography.h"
 
@@ -72,7 +73,14 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     : QWidget(parent), store_(store), binding_(binding) {
     setObjectName(QStringLiteral("memberDetail"));
     undo_ = new QUndoStack(this);
-    auto *v = new QVBoxLayout(this);
+    // The detail, and over it the screens pushed from it (the questionnaire review).
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pushed_ = new QStackedWidget;
+    outer->addWidget(pushed_);
+    auto *body = new QWidget;
+    pushed_->addWidget(body);
+    auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
@@ -114,11 +122,7 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     auto *questionnaire = iconButton(QStringLiteral("doc.text.magnifyingglass"), Icons::accent(),
                                      QStringLiteral("客户问卷：导入问卷 PDF，读出答案并逐题确认/更正"),
                                      "questionnaireButton");
-    connect(questionnaire, &QToolButton::clicked, this, [this] {
-        emit questionnaireRequested();
-        if (receivers(SIGNAL(questionnaireRequested())) == 0)
-            showMessage(QStringLiteral("问卷审阅：此界面尚在制作中；现在可用 bramwick-cli questionnaire 读入问卷。"), false);
-    });
+    connect(questionnaire, &QToolButton::clicked, this, &ClientDetail::openQuestionnaire);
     auto *import = iconButton(QStringLiteral("wand.and.sparkles"), Icons::accent(),
                               QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
     connect(import, &QToolButton::clicked, this, [this] {
@@ -223,6 +227,23 @@ ClientDetail::~ClientDetail() {
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();
+}
+
+QuestionnaireReviewView *ClientDetail::openQuestionnaire() {
+    auto *review = new QuestionnaireReviewView(binding_.memberFolder());
+    pushed_->addWidget(review);
+    pushed_->setCurrentWidget(review);
+    connect(review, &QuestionnaireReviewView::backRequested, this, [this, review] {
+        pushed_->setCurrentIndex(0);
+        pushed_->removeWidget(review);
+        review->deleteLater();
+    });
+    emit questionnaireRequested();
+    return review;
+}
+
+QuestionnaireReviewView *ClientDetail::questionnaireView() const {
+    return qobject_cast<QuestionnaireReviewView *>(pushed_->currentWidget());
 }
 
 void ClientDetail::setTab(Tab tab) {

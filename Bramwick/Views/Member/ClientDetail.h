@@ -15,6 +15,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QUndoStack;
+class QuestionnaireReviewView;
 class RecordEditor;
 class SegmentedControl;
 
@@ -37,6 +38,11 @@ public:
     QUndoStack *undoStack() const { return undo_; }
     // The message line under the tabs (write failures, fill results); empty when hidden.
     QString message() const;
+
+    // Pushes the questionnaire review over the detail (its back action returns).
+    QuestionnaireReviewView *openQuestionnaire();
+    // The review while it is shown, else null.
+    QuestionnaireReviewView *questionnaireView() const;
 
     // Record changes through the screen (written at once, undoable). False when the write failed.
     bool setProfile(const ClientProfile &profile);
@@ -62,6 +68,7 @@ private:
     SegmentedControl *tabs_ = nullptr;
     QToolButton *editButton_ = nullptr;
     QStackedWidget *stack_ = nullptr;
+    QStackedWidget *pushed_ = nullptr;
     RecordEditor *profileEditor_ = nullptr;
     RecordEditor *applicationEditor_ = nullptr;
     FormsPanel *forms_ = nullptr;

@@ -23,7 +23,7 @@ UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(pare
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("arrow.up.circle.fill"), 30, Icons::accent()));
+    icon->setPixmap(Icons::circledArrow(30, Icons::accent(), false));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

@@ -1,0 +1,395 @@
+#include "Views/Questionnaire/QuestionnaireReviewView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "Questionnaire/QuestionnaireFile.h"
+#include "Questionnaire/QuestionnaireParser.h"
+#include "Questionnaire/QuestionnaireReview.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/Typography.h"
+
+using namespace Typography;
+
+namespace {
+
+const QColor kOrange(0xe3, 0x7c, 0x00);
+const QColor kGreen(0x1e, 0x9e, 0x4a);
+
+// A text field that grows with its content.
+class GrowingText : public QPlainTextEdit {
+public:
+    GrowingText() {
+        setTabChangesFocus(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+    void fit() {
+        const int lines = std::max(1, int(document()->size().height()));
+        setFixedHeight(lines * fontMetrics().lineSpacing() + 14);
+    }
+};
+
+QString pdfFromDrop(const QMimeData *mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QWidget *parent)
+    : QWidget(parent), folder_(memberFolder), data_(loadQuestionnaire(memberFolder)) {
+    setObjectName(QStringLiteral("questionnaireReview"));
+    setAcceptDrops(true);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto *bar = new QWidget;
+    auto *hb = new QHBoxLayout(bar);
+    hb->setContentsMargins(12, 8, 16, 8);
+    hb->setSpacing(12);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setIcon(Icons::tinted(QStringLiteral("chevron.left"), Icons::accent()));
+    back->setText(QStringLiteral("返回"));
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(back, &QToolButton::clicked, this, &QuestionnaireReviewView::backRequested);
+    hb->addWidget(back);
+    hb->addWidget(label(QStringLiteral("客户问卷审阅"), Style::headline), 1);
+    reimport_ = new QPushButton(QStringLiteral("重新导入"));
+    reimport_->setObjectName(QStringLiteral("reimportButton"));
+    connect(reimport_, &QPushButton::clicked, this, &QuestionnaireReviewView::chooseFile);
+    hb->addWidget(reimport_);
+    v->addWidget(bar);
+    v->addWidget(divider());
+
+    pages_ = new QStackedWidget;
+    // The empty state.
+    auto *empty = new QWidget;
+    auto *ev = new QVBoxLayout(empty);
+    ev->setContentsMargins(40, 40, 40, 40);
+    ev->setSpacing(16);
+    ev->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("doc.text.magnifyingglass"), 44, Icons::tertiaryText()));
+    icon->setAlignment(Qt::AlignCenter);
+    ev->addWidget(icon);
+    auto *title = label(QStringLiteral("还没有导入客户问卷"), Style::headline);
+    title->setAlignment(Qt::AlignCenter);
+    ev->addWidget(title);
+    auto *text = label(QStringLiteral("导入客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版）。\n软件读出每题答案，你逐题确认或更正；改值即「以此为准」。"),
+                       Style::callout, Tone::secondary);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    ev->addWidget(text);
+    importButton_ = new QPushButton(QStringLiteral("导入客户问卷 PDF"));
+    importButton_->setObjectName(QStringLiteral("importQuestionnaireButton"));
+    importButton_->setIcon(Icons::tinted(QStringLiteral("doc.text"), Qt::white));
+    const QColor a = Icons::accent();
+    importButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                                " padding: 7px 18px; font-weight: 600; }")
+                                     .arg(a.name()));
+    connect(importButton_, &QPushButton::clicked, this, &QuestionnaireReviewView::chooseFile);
+    ev->addWidget(importButton_, 0, Qt::AlignHCenter);
+    busy_ = label(QStringLiteral("正在读取问卷…"), Style::callout, Tone::secondary);
+    busy_->setAlignment(Qt::AlignCenter);
+    ev->addWidget(busy_);
+    error_ = label(QString(), Style::callout);
+    error_->setObjectName(QStringLiteral("questionnaireError"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setWordWrap(true);
+    QPalette red = error_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xc5, 0x22, 0x1f));
+    error_->setPalette(red);
+    ev->addWidget(error_);
+    ev->addWidget(label(QStringLiteral("也可以把 PDF 直接拖到这里。"), Style::caption, Tone::tertiary), 0, Qt::AlignHCenter);
+    ev->addStretch(1);
+    pages_->addWidget(empty);
+
+    // The list.
+    auto *listPage = new QWidget;
+    auto *lv = new QVBoxLayout(listPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    summary_ = new QWidget;
+    summary_->setObjectName(QStringLiteral("questionnaireSummary"));
+    summary_->setAutoFillBackground(true);
+    auto *sh = new QHBoxLayout(summary_);
+    sh->setContentsMargins(16, 10, 16, 10);
+    sh->setSpacing(8);
+    summaryIcon_ = new QLabel;
+    sh->addWidget(summaryIcon_);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    summaryTitle_ = label(QString(), Style::headline);
+    summaryTitle_->setObjectName(QStringLiteral("summaryTitle"));
+    summaryCount_ = label(QString(), Style::callout, Tone::secondary);
+    summaryCount_->setObjectName(QStringLiteral("summaryCount"));
+    titles->addWidget(summaryTitle_);
+    titles->addWidget(summaryCount_);
+    sh->addLayout(titles, 1);
+    lv->addWidget(summary_);
+    list_ = new QScrollArea;
+    list_->setObjectName(QStringLiteral("questionnaireList"));
+    list_->setWidgetResizable(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    lv->addWidget(list_, 1);
+    // The section of the rows at the top stays named while scrolling.
+    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, list_->viewport());
+    pinned_->setObjectName(QStringLiteral("pinnedHeader"));
+    pinned_->setContentsMargins(16, 5, 16, 5);
+    pinned_->setAutoFillBackground(true);
+    QPalette pp = pinned_->palette();
+    pp.setColor(QPalette::Window, pp.color(QPalette::AlternateBase));
+    pinned_->setPalette(pp);
+    pinned_->hide();
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuestionnaireReviewView::updatePinned);
+    pages_->addWidget(listPage);
+    v->addWidget(pages_, 1);
+
+    if (data_) buildList();
+    showState();
+}
+
+QString QuestionnaireReviewView::errorText() const { return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString(); }
+
+void QuestionnaireReviewView::showState() {
+    pages_->setCurrentIndex(data_ ? 1 : 0);
+    reimport_->setVisible(data_.has_value());
+    reimport_->setEnabled(!importing_);
+    importButton_->setVisible(!importing_);
+    busy_->setVisible(importing_);
+    error_->setVisible(!error_->text().isEmpty());
+}
+
+void QuestionnaireReviewView::chooseFile() {
+    if (importing_) return;
+    error_->clear();
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版 Inland TR）"),
+                                                      QString(), QStringLiteral("PDF (*.pdf)"));
+    if (!file.isEmpty()) importFile(file);
+    else showState();
+}
+
+void QuestionnaireReviewView::importFile(const QString &pdfPath) {
+    if (importing_) return;
+    importing_ = true;
+    error_->clear();
+    showState();
+    QPointer<QuestionnaireReviewView> self(this);
+    std::thread([self, pdfPath] {
+        std::optional<Questionnaire> parsed;
+        QString error;
+        try {
+            parsed = QuestionnaireParser::parse(pdfPath, "inland-tr");
+        } catch (const QuestionnaireParser::ParseError &e) {
+            error = QStringLiteral("导入失败：") + QString::fromStdString(e.description());
+        } catch (const std::exception &e) {
+            error = QStringLiteral("导入失败：") + QString::fromUtf8(e.what());
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, parsed, error] {
+            if (!self) return;
+            self->importing_ = false;
+            if (parsed) {
+                // A new import replaces the questionnaire whole; the file with it.
+                self->data_ = parsed;
+                saveQuestionnaire(self->folder_, *self->data_);
+                self->buildList();
+            } else {
+                self->error_->setText(error);
+            }
+            self->showState();
+            emit self->importFinished();
+        });
+    }).detach();
+}
+
+void QuestionnaireReviewView::dragEnterEvent(QDragEnterEvent *event) {
+    if (!pdfFromDrop(event->mimeData()).isEmpty() && !importing_) event->acceptProposedAction();
+}
+
+void QuestionnaireReviewView::dropEvent(QDropEvent *event) {
+    const QString pdf = pdfFromDrop(event->mimeData());
+    if (pdf.isEmpty()) return;
+    event->acceptProposedAction();
+    importFile(pdf);
+}
+
+void QuestionnaireReviewView::setValue(std::ptrdiff_t index, const QString &value) {
+    if (!data_ || !setConsultantValue(*data_, index, value.toStdString())) return;
+    saveQuestionnaire(folder_, *data_);  // every change is written at once; a failed write keeps the screen's value
+    updateBadge(size_t(index));
+    updateSummary();
+}
+
+void QuestionnaireReviewView::updateSummary() {
+    const std::int64_t open = openItemCount(*data_);
+    const QColor colour = open ? kOrange : kGreen;
+    summaryIcon_->setPixmap(Icons::pixmap(open ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 22, colour));
+    summaryTitle_->setText(open ? QStringLiteral("待确认 %1 项").arg(open) : QStringLiteral("全部已确认"));
+    summaryCount_->setText(QStringLiteral("共 %1 题").arg(data_->items.size()));
+    QColor tint = colour;
+    tint.setAlphaF(0.08);
+    summary_->setStyleSheet(QStringLiteral("#questionnaireSummary { background: rgba(%1,%2,%3,20); }")
+                                .arg(colour.red())
+                                .arg(colour.green())
+                                .arg(colour.blue()));
+}
+
+void QuestionnaireReviewView::updateBadge(size_t index) {
+    if (index >= badges_.size() || !badges_[index]) return;
+    QLabel *badge = badges_[index];
+    switch (data_->items[index].status) {
+    case QStatus::ok: badge->clear(); break;
+    case QStatus::needsConfirm: {
+        badge->setText(QStringLiteral("⚠ 待确认"));
+        QPalette p = badge->palette();
+        p.setColor(QPalette::WindowText, kOrange);
+        badge->setPalette(p);
+        break;
+    }
+    case QStatus::confirmed: {
+        badge->setText(QStringLiteral("✓ 已确认"));
+        QPalette p = badge->palette();
+        p.setColor(QPalette::WindowText, kGreen);
+        badge->setPalette(p);
+        break;
+    }
+    }
+    badge->setProperty("status", QString::fromLatin1(qStatusText(data_->items[index].status)));
+}
+
+void QuestionnaireReviewView::updatePinned() {
+    const int top = list_->verticalScrollBar()->value();
+    QString title;
+    for (const auto &header : headers_) {
+        if (!header) continue;
+        if (header->y() < top) title = header->text();
+        else break;
+    }
+    pinned_->setVisible(!title.isEmpty());
+    if (title.isEmpty()) return;
+    pinned_->setText(title);
+    pinned_->setGeometry(0, 0, list_->viewport()->width(), pinned_->sizeHint().height());
+    pinned_->raise();
+}
+
+void QuestionnaireReviewView::buildList() {
+    badges_.assign(data_->items.size(), nullptr);
+    headers_.clear();
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 8, 0, 8);
+    v->setSpacing(0);
+    for (const QSection &section : questionnaireSections(*data_)) {
+        auto *header = label(QString::fromStdString(section.name), Style::subheadline, Tone::secondary, QFont::Bold);
+        header->setObjectName(QStringLiteral("sectionHeader"));
+        header->setContentsMargins(16, 5, 16, 5);
+        header->setAutoFillBackground(true);
+        QPalette hp = header->palette();
+        hp.setColor(QPalette::Window, hp.color(QPalette::AlternateBase));
+        header->setPalette(hp);
+        v->addWidget(header);
+        headers_.push_back(header);
+        for (size_t index : section.itemIndexes) {
+            const QItem &item = data_->items[index];
+            auto *row = new QWidget;
+            row->setObjectName(QStringLiteral("questionRow"));
+            row->setProperty("qid", QString::fromStdString(item.qid));
+            auto *rv = new QVBoxLayout(row);
+            rv->setContentsMargins(16, 8, 16, 8);
+            rv->setSpacing(6);
+            auto *first = new QHBoxLayout;
+            first->setSpacing(8);
+            first->addWidget(label(QStringLiteral("%1.").arg(item.order), Style::callout, Tone::secondary), 0, Qt::AlignTop);
+            auto *questions = new QVBoxLayout;
+            questions->setSpacing(0);
+            auto *zh = label(QString::fromStdString(item.questionZH), Style::callout, Tone::primary, QFont::Medium);
+            zh->setWordWrap(true);
+            questions->addWidget(zh);
+            if (!item.questionEN.empty()) {
+                auto *en = label(QString::fromStdString(item.questionEN), Style::caption, Tone::secondary);
+                en->setWordWrap(true);
+                questions->addWidget(en);
+            }
+            first->addLayout(questions, 1);
+            auto *badge = label(QString(), Style::caption);
+            badge->setObjectName(QStringLiteral("statusBadge"));
+            first->addWidget(badge, 0, Qt::AlignTop);
+            badges_[index] = badge;
+            rv->addLayout(first);
+
+            auto caption = [](const QString &text) {
+                auto *l = label(text, Style::caption, Tone::secondary);
+                l->setFixedWidth(60);
+                l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+                return l;
+            };
+            auto *second = new QHBoxLayout;
+            second->setSpacing(8);
+            second->addWidget(caption(QStringLiteral("客户原答")), 0, Qt::AlignTop);
+            const bool answered = !item.clientAnswer.empty();
+            auto *answer = label(answered ? QString::fromStdString(item.clientAnswer)
+                                          : item.status == QStatus::needsConfirm ? QStringLiteral("（选中项未能读出，请确认）")
+                                                                                 : QStringLiteral("—"),
+                                 Style::callout, answered ? Tone::secondary : Tone::tertiary);
+            answer->setWordWrap(true);
+            answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            second->addWidget(answer, 1);
+            rv->addLayout(second);
+
+            auto *third = new QHBoxLayout;
+            third->setSpacing(8);
+            third->addWidget(caption(QStringLiteral("顾问确认")), 0, Qt::AlignTop);
+            const auto i = std::ptrdiff_t(index);
+            if (item.options && !item.options->empty()) {
+                auto *box = new QComboBox;
+                box->setObjectName(QStringLiteral("consultantChoice"));
+                box->setMaximumWidth(360);
+                box->addItem(QStringLiteral("— 未选 —"), QString());
+                for (const std::string &o : *item.options) box->addItem(QString::fromStdString(o), QString::fromStdString(o));
+                const int at = box->findData(QString::fromStdString(item.consultantValue));
+                box->setCurrentIndex(at < 0 ? 0 : at);
+                connect(box, &QComboBox::activated, this, [this, i, box](int k) { setValue(i, box->itemData(k).toString()); });
+                third->addWidget(box, 1, Qt::AlignLeft);
+            } else {
+                auto *edit = new GrowingText;
+                edit->setObjectName(QStringLiteral("consultantText"));
+                edit->setMaximumWidth(480);
+                edit->setMinimumWidth(360);
+                edit->setPlaceholderText(QStringLiteral("如需更正，在此填写（留空＝采用客户原答）"));
+                edit->setPlainText(QString::fromStdString(item.consultantValue));
+                connect(edit, &QPlainTextEdit::textChanged, this, [this, i, edit] { setValue(i, edit->toPlainText()); });
+                third->addWidget(edit, 1, Qt::AlignLeft);
+            }
+            rv->addLayout(third);
+            v->addWidget(row);
+            auto *line = divider();
+            line->setContentsMargins(16, 0, 0, 0);
+            v->addWidget(line);
+            updateBadge(index);
+        }
+    }
+    v->addStretch(1);
+    list_->setWidget(content);
+    updateSummary();
+}

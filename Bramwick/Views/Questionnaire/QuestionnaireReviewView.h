@@ -1,0 +1,62 @@
+#pragma once
+// The review of a client's questionnaire in a member's file: the questionnaire PDF chosen or
+// dropped, read in the background, then every question with the client's answer beside the
+// consultant's own value; each change is written to questionnaire.json at once.
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "Questionnaire/Questionnaire.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class QScrollArea;
+
+class QuestionnaireReviewView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuestionnaireReviewView(const QString &memberFolder, QWidget *parent = nullptr);
+
+    const std::optional<Questionnaire> &questionnaire() const { return data_; }
+    bool importing() const { return importing_; }
+    QString errorText() const;
+    // Reads the PDF in the background (the file dialog and a drop both end here).
+    void importFile(const QString &pdfPath);
+    // Sets the consultant's value of item `index` as the row's editor does.
+    void setValue(std::ptrdiff_t index, const QString &value);
+
+signals:
+    void backRequested();
+    void importFinished();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void chooseFile();
+    void showState();
+    void buildList();
+    void updateSummary();
+    void updateBadge(size_t index);
+    void updatePinned();
+
+    QString folder_;
+    std::optional<Questionnaire> data_;
+    bool importing_ = false;
+    QStackedWidget *pages_ = nullptr;
+    QPushButton *reimport_ = nullptr;
+    QPushButton *importButton_ = nullptr;
+    QLabel *busy_ = nullptr;
+    QLabel *error_ = nullptr;
+    QWidget *summary_ = nullptr;
+    QLabel *summaryIcon_ = nullptr;
+    QLabel *summaryTitle_ = nullptr;
+    QLabel *summaryCount_ = nullptr;
+    QScrollArea *list_ = nullptr;
+    std::vector<QPointer<QLabel>> badges_;
+    std::vector<QPointer<QLabel>> headers_;
+    QLabel *pinned_ = nullptr;
+};
