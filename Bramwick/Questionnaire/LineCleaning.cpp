@@ -1,6 +1,7 @@
 #include "Questionnaire/LineCleaning.h"
 
 #include <QRegularExpression>
+#include <unordered_map>
 
 namespace {
 
@@ -19,8 +20,29 @@ std::string trimSpacesAndTabs(const std::string &text) {
     return trimSpacesAndTabs(QString::fromStdString(text)).toStdString();
 }
 
+QString foldRadicals(const QString &text) {
+    // CJK Radicals Supplement characters with a unified ideograph (browsers print some shared
+    // glyphs as these); NFKC folds the Kangxi radicals but not these.
+    static const std::unordered_map<char16_t, char16_t> table = [] {
+        std::unordered_map<char16_t, char16_t> t;
+        static const struct {
+            char32_t radical, ideograph;
+        } entries[] = {
+#include "radical_ideographs.inc"
+        };
+        for (const auto &e : entries)
+            if (e.ideograph <= 0xFFFF) t.emplace(char16_t(e.radical), char16_t(e.ideograph));
+        return t;
+    }();
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2EFF)
+            if (auto it = table.find(c.unicode()); it != table.end()) c = QChar(it->second);
+    return out;
+}
+
 QString normalizedLine(const QString &line) {
-    return trimSpacesAndTabs(line.normalized(QString::NormalizationForm_KC));
+    return trimSpacesAndTabs(foldRadicals(line).normalized(QString::NormalizationForm_KC));
 }
 
 bool isDroppedLine(const QString &line) {

@@ -18,7 +18,11 @@ inline constexpr const char *kFormsServiceHost = "forms.office.com";
 QString trimSpacesAndTabs(const QString &text);
 std::string trimSpacesAndTabs(const std::string &text);
 
-// NFKC, then trimmed.
+// The characters of the CJK Radicals Supplement that stand for a unified ideograph replaced by it
+// ("⻓" → "长"), as Unicode's EquivalentUnifiedIdeograph table gives them.
+QString foldRadicals(const QString &text);
+
+// Supplement radicals folded, then NFKC, then trimmed.
 QString normalizedLine(const QString &line);
 
 // Whether a normalised, trimmed line is page furniture (or empty) and is left out.

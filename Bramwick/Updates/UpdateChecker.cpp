@@ -131,12 +131,26 @@ void UpdateChecker::downloadUpdate() {
     connect(download_, &QNetworkReply::finished, this, &UpdateChecker::downloadDone);
 }
 
+void UpdateChecker::cancelDownload() {
+    if (download_) {
+        cancelled_ = true;
+        download_->abort();  // finished follows, with OperationCanceledError
+    }
+}
+
 void UpdateChecker::downloadDone() {
     QNetworkReply *reply = download_;
     download_ = nullptr;
     reply->deleteLater();
     if (partial_) partial_->write(reply->readAll());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (cancelled_) {
+        cancelled_ = false;
+        failDownload(QStringLiteral("已取消"));
+        phase_ = Phase{};
+        emit changed();
+        return;
+    }
     if (status && (status < 200 || status > 299)) return failDownload(QStringLiteral("HTTP %1").arg(status));
     if (reply->error() != QNetworkReply::NoError) return failDownload(reply->errorString());
     const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();

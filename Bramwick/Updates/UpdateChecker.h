@@ -49,6 +49,9 @@ public:
 
     void checkForUpdate(bool userInitiated);
     void downloadUpdate();
+    // Stops a running download; what was received is deleted and nothing reaches Downloads.
+    void cancelDownload();
+    bool downloading() const { return download_ != nullptr; }
 
     // Where downloads go (the user's Downloads folder by default) and what is done with the
     // finished file: the screens show it in its folder (never run it); nothing by default.
@@ -73,6 +76,7 @@ private:
     bool upToDate_ = false;
     bool checking_ = false;
     QNetworkReply *download_ = nullptr;
+    bool cancelled_ = false;
     QFile *partial_ = nullptr;
     QString downloadFolder_;
     std::function<void(const QString &)> opener_;

@@ -11,6 +11,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Questionnaire/QTemplate.h"
+#include "Questionnaire/LineCleaning.h"
 #include "Questionnaire/QuestionnaireParser.h"
 #include "Questionnaire/QuestionnaireReview.h"
 #include "Questionnaire/TemplateCache.h"
@@ -35,6 +36,15 @@ std::vector<std::string> answers(const Questionnaire &q) {
     std::vector<std::string> out;
     for (const QItem &item : q.items) out.push_back(item.clientAnswer);
     return out;
+}
+
+// Browser-printed questionnaires use Radicals Supplement code points for some shared glyphs; they
+// read as the ideographs the template's options use.
+TEST(LineCleaningRadicals, SupplementRadicalsReadAsTheirIdeographs) {
+    EXPECT_EQ(foldRadicals(QStringLiteral("⻓期居住")), QStringLiteral("长期居住"));
+    EXPECT_EQ(normalizedLine(QStringLiteral("  ⻓期 ⺠生 ")), QStringLiteral("长期 民生"));
+    EXPECT_EQ(normalizedLine(QStringLiteral("⼈")), QStringLiteral("人"));  // a Kangxi radical: NFKC
+    EXPECT_EQ(foldRadicals(QStringLiteral("⺀")), QStringLiteral("⺀"));    // none given: kept
 }
 
 TEST(QuestionnaireAnswers, ReadsTheTextBetweenHeadingsByTheTemplatesNumbers) {

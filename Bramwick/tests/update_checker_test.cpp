@@ -143,3 +143,25 @@ TEST(UpdateDownload, OnlyAWholeVerifiedPackageReachesTheDownloadsFolder) {
     }
 }
 
+
+// A download cancelled half-way leaves nothing behind, neither in Downloads nor in the temporary folder.
+TEST(UpdateDownload, CancelledDownloadLeavesNothing) {
+    archive_test::app();
+    LoopbackHttpServer server;
+    server.answers["/big.deb"] = {200, QByteArray(200000, 'b'), true, true};  // the server then stalls: cut
+    server.answers["/manifest"] = {200, manifest("0.2.0", server.url("/big.deb"))};
+    QTemporaryDir downloads;
+    UpdateChecker checker(QUrl(server.url("/manifest")), "0.1.0");
+    checker.setDownloadFolder(downloads.path());
+    checker.checkForUpdate(true);
+    ASSERT_TRUE(waitFinished(checker));
+    const QStringList partsBefore = QDir::temp().entryList({"bramwick-update-*.part"});
+    checker.downloadUpdate();
+    ASSERT_TRUE(checker.downloading());
+    checker.cancelDownload();
+    if (checker.downloading()) ASSERT_TRUE(waitFinished(checker));
+    EXPECT_FALSE(checker.downloading());
+    EXPECT_EQ(checker.phase().kind, UpdateChecker::Phase::Kind::idle);
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+    EXPECT_EQ(QDir::temp().entryList({"bramwick-update-*.part"}), partsBefore);
+}

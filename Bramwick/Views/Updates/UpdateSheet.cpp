@@ -55,7 +55,11 @@ UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(pare
     buttons->addWidget(later_);
     buttons->addWidget(download_);
     v->addLayout(buttons);
-    connect(later_, &QPushButton::clicked, this, &QDialog::reject);
+    // "稍后" also stops a running download (nothing of it is kept).
+    connect(later_, &QPushButton::clicked, this, [this] {
+        checker_->cancelDownload();
+        reject();
+    });
     connect(download_, &QPushButton::clicked, checker_, &UpdateChecker::downloadUpdate);
     connect(checker_, &UpdateChecker::changed, this, [this] {
         if (!checker_->available()) accept();  // the download is done: the dialog closes
@@ -91,6 +95,7 @@ void UpdateSheet::showPhase() {
     }
     phaseText_->setVisible(!phaseText_->text().isEmpty());
     const bool busy = p.kind == Kind::downloading || p.kind == Kind::mounting;
-    later_->setEnabled(!busy);
+    later_->setEnabled(p.kind != Kind::mounting);
+    later_->setText(busy ? QStringLiteral("取消") : QStringLiteral("稍后"));
     download_->setEnabled(!busy);
 }
