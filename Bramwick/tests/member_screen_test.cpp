@@ -26,6 +26,11 @@
 #include "Views/Member/ClientDetail.h"
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/RecordEditor.h"
+#include "Views/Import/ProfileImportSheet.h"
+#include "Forms/FillWorkflow.h"
+#include "Forms/FormValues.h"
+#include "Model/MemberFiles.h"
+#include "Model/RecordHistory.h"
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireReview.h"
@@ -54,6 +59,10 @@ protected:
         settle(0);
     }
 
+    static std::string fileText(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
     ClientProfile profileOnDisk() const {
         QFile f(member_ + "/profile.json");
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -269,6 +278,49 @@ TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
     QuestionnaireReviewView *again = detail_->openQuestionnaire();
     ASSERT_TRUE(again->questionnaire());
     EXPECT_EQ(openItemCount(*again->questionnaire()), open - 1);
+}
+
+// The import sheet: a refused JSON changes nothing; an identity change is asked about; a filled
+// IMM 1295 brings records and the form's own values into a new member.
+TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
+    const std::string profileBefore = fileText(member_ + "/profile.json");
+    ProfileImportSheet *sheet = detail_->openImport();
+    EXPECT_FALSE(sheet->importJson(QStringLiteral("{\"familyName\": 5")));
+    EXPECT_TRUE(sheet->errorText().startsWith(QStringLiteral("JSON 解析失败："))) << sheet->errorText().toStdString();
+    EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+    delete sheet;
+
+    QString asked;
+    bool answer = false;
+    detail_->setIdentityConfirmation([&](const QString &differences) {
+        asked = differences;
+        return answer;
+    });
+    ImportDelivery other{ImportedRecords{ClientProfile{}, Application{}}, {}, {}};
+    other.records.profile.name.family = "CHEN";
+    EXPECT_FALSE(detail_->applyImport(other));
+    EXPECT_TRUE(asked.contains(QStringLiteral("name.family: ZHANG → CHEN"))) << asked.toStdString();
+    EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+    answer = true;
+    EXPECT_TRUE(detail_->applyImport(other));
+    EXPECT_EQ(profileOnDisk().name.family, "CHEN");
+    EXPECT_EQ(recordSnapshots(member_).size(), 1);  // the records before it are kept
+
+    // A filled work permit form into a new, empty member.
+    QTemporaryDir filledFolder;
+    const FillResult filled = fillAndCheck(*catalogForm("IMM1295"), demoProfile(), demoWorkApplication(), filledFolder.path(), {});
+    ASSERT_TRUE(filled.outcome) << filled.errorText;
+    Application work;
+    work.kind = ApplicationKind::work;
+    const QString fresh = *store_->createCase(ClientProfile{}, work, true);
+    ClientDetail freshDetail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
+    ProfileImportSheet *pdfSheet = freshDetail.openImport();
+    pdfSheet->setSource(ProfileImportSheet::Source::pdf);
+    pdfSheet->runImport(filled.outcome->output);
+    EXPECT_TRUE(pdfSheet->errorText().isEmpty()) << pdfSheet->errorText().toStdString();
+    EXPECT_EQ(readMemberProfile(fresh)->name.family, demoProfile().name.family);
+    EXPECT_FALSE(loadFormValues(fresh, "IMM1295").empty());
+    delete pdfSheet;
 }
 
 TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {

@@ -25,6 +25,12 @@
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Import/ProfileImportSheet.h"
+#include "Import/IdentityCheck.h"
+#include "Import/ProfileMerge.h"
+#include "Model/MemberLock.h"
+#include "Model/RecordHistory.h"
+#include <QMessageBox>
 #include "Views/Common/SegmentedControl.h"
 #include "Views/Common/Typography.h"
 
@@ -127,9 +133,7 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
                               QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
     connect(import, &QToolButton::clicked, this, [this] {
         emit importRequested();
-        if (receivers(SIGNAL(importRequested())) == 0)
-            showMessage(QStringLiteral("导入资料：此界面尚在制作中；现在可用 bramwick-cli import-pdf / import-json 导入。"),
-                        false);
+        openImport()->open();
     });
     editButton_ = iconButton(QStringLiteral("square.and.pencil"), Icons::accent(), QStringLiteral("编辑"), "editButton");
     connect(editButton_, &QToolButton::clicked, this, [this] { setEditing(!editing_); });
@@ -227,6 +231,50 @@ ClientDetail::~ClientDetail() {
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();
+}
+
+ProfileImportSheet *ClientDetail::openImport() {
+    auto *sheet = new ProfileImportSheet(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &ProfileImportSheet::imported, this, &ClientDetail::applyImport);
+    return sheet;
+}
+
+bool ClientDetail::applyImport(const ImportDelivery &delivery) {
+    const QString folder = binding_.memberFolder();
+    const MemberLock lock(folder);
+    if (!lock.locked()) {
+        showMessage(QStringLiteral("未导入：") + lock.problem(), true);
+        return false;
+    }
+    const ClientProfile before = binding_.profile();
+    ClientProfile profile = before;
+    Application application = binding_.application();
+    mergeProfile(profile, delivery.records.profile);
+    mergeApplication(application, delivery.records.application);
+    const auto changes = identityChanges(before, profile);
+    if (!changes.empty()) {
+        const QString list = QString::fromStdString(describeIdentityChanges(changes));
+        const bool go = confirmIdentity_ ? confirmIdentity_(list)
+                                         : QMessageBox::question(this, QStringLiteral("确认导入"),
+                                                                 QStringLiteral("这次导入会改变成员的身份：\n%1\n\n确是同一人吗？").arg(list)) ==
+                                               QMessageBox::Yes;
+        if (!go) {
+            showMessage(QStringLiteral("未导入：导入的资料与成员的身份不符（%1）。").arg(list), false);
+            return false;
+        }
+    }
+    if (!keepRecordsBeforeChange(folder)) {
+        showMessage(QStringLiteral("未导入：无法先保存成员的现有资料（.history）。"), true);
+        return false;
+    }
+    if (!delivery.formId.empty()) mergeFormValues(delivery.formId, folder, delivery.formValues);
+    const bool written = setProfile(profile) && setApplication(application);
+    setEditing(false);
+    profileEditor_->rebuild();
+    applicationEditor_->rebuild();
+    if (written) showMessage(QStringLiteral("已导入资料。"), false);
+    return written;
 }
 
 QuestionnaireReviewView *ClientDetail::openQuestionnaire() {

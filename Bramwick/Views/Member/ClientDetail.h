@@ -16,6 +16,8 @@ class QStackedWidget;
 class QToolButton;
 class QUndoStack;
 class QuestionnaireReviewView;
+class ProfileImportSheet;
+struct ImportDelivery;
 class RecordEditor;
 class SegmentedControl;
 
@@ -43,6 +45,15 @@ public:
     QuestionnaireReviewView *openQuestionnaire();
     // The review while it is shown, else null.
     QuestionnaireReviewView *questionnaireView() const;
+
+    // Opens the import sheet; what it delivers is merged with applyImport.
+    ProfileImportSheet *openImport();
+    // Merges an import into the member under the member's lock: an import that would change who
+    // the member is (name, date of birth, passport number) is shown and asked about first; the
+    // records it replaces are kept (.history). False when nothing was imported.
+    bool applyImport(const ImportDelivery &delivery);
+    // How an identity change is asked about (a message box by default; tests answer themselves).
+    void setIdentityConfirmation(std::function<bool(const QString &differences)> confirm) { confirmIdentity_ = std::move(confirm); }
 
     // Record changes through the screen (written at once, undoable). False when the write failed.
     bool setProfile(const ClientProfile &profile);
@@ -78,4 +89,5 @@ private:
     QString messagePath_;
     QUndoStack *undo_ = nullptr;
     bool undoing_ = false;
+    std::function<bool(const QString &)> confirmIdentity_;
 };
