@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +22,7 @@
 #include "Views/Member/ClientDetail.h"
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Views/Updates/UpdateSheet.h"
+#include "Views/Import/ProfileImportSheet.h"
 #include "Updates/UpdateChecker.h"
 #include "../tests/LoopbackHttpServer.h"
 #include "Views/Shell/RootView.h"
@@ -102,6 +106,33 @@ int main(int argc, char **argv) {
             }
             ok &= shoot(window, out, "questionnaire-review");
             QTest::mouseClick(review->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+
+            // The import sheet, and its JSON sheet refusing a text that is no import JSON.
+            {
+                ProfileImportSheet *sheet = detail->openImport();
+                sheet->show();
+                settle();
+                const QString importPath = QDir(out).filePath(QStringLiteral("import-sheet.png"));
+                const bool importOk = sheet->grab().save(importPath);
+                std::printf("%s %s\n", importOk ? "wrote" : "FAILED", importPath.toUtf8().constData());
+                ok &= importOk;
+                sheet->setSource(ProfileImportSheet::Source::json);
+                QTimer::singleShot(300, [&] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->objectName() == QStringLiteral("jsonImportSheet") && w->isVisible()) {
+                            w->findChild<QPlainTextEdit *>("jsonText")->setPlainText(QStringLiteral("{\"familyName\": 5}"));
+                            w->findChild<QPushButton *>("importJson")->click();
+                            settle(300);
+                            const QString errorPath = QDir(out).filePath(QStringLiteral("import-json-error.png"));
+                            const bool errorOk = w->grab().save(errorPath);
+                            std::printf("%s %s\n", errorOk ? "wrote" : "FAILED", errorPath.toUtf8().constData());
+                            ok &= errorOk;
+                            static_cast<QDialog *>(w)->reject();
+                        }
+                });
+                sheet->runImport();  // opens the JSON sheet (modal) until the timer above closes it
+                sheet->close();
+            }
 
             // The update dialog over an offer from a server on this machine.
             LoopbackHttpServer server;
