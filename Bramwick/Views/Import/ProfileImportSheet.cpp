@@ -15,6 +15,7 @@
 #include "Import/ImportPrompt.h"
 #include "Import/PDFImport.h"
 #include "Model/SampleData.h"
+#include "Views/Common/DroppedFiles.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 
@@ -98,12 +99,6 @@ private:
     QLabel *error_;
 };
 
-QString pdfFromDrop(const QMimeData *mime) {
-    if (!mime || !mime->hasUrls()) return {};
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return url.toLocalFile();
-    return {};
-}
 
 } // namespace
 
@@ -214,11 +209,11 @@ bool ProfileImportSheet::importJson(const QString &text) {
 }
 
 void ProfileImportSheet::dragEnterEvent(QDragEnterEvent *event) {
-    if (!pdfFromDrop(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!droppedPdf(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void ProfileImportSheet::dropEvent(QDropEvent *event) {
-    const QString pdf = pdfFromDrop(event->mimeData());
+    const QString pdf = droppedPdf(event->mimeData());
     if (pdf.isEmpty()) return;
     event->acceptProposedAction();
     setSource(Source::pdf);

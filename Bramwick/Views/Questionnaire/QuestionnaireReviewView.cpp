@@ -20,6 +20,7 @@
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireParser.h"
 #include "Questionnaire/QuestionnaireReview.h"
+#include "Views/Common/DroppedFiles.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 
@@ -45,12 +46,6 @@ public:
     }
 };
 
-QString pdfFromDrop(const QMimeData *mime) {
-    if (!mime || !mime->hasUrls()) return {};
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return url.toLocalFile();
-    return {};
-}
 
 } // namespace
 
@@ -224,11 +219,11 @@ void QuestionnaireReviewView::importFile(const QString &pdfPath) {
 }
 
 void QuestionnaireReviewView::dragEnterEvent(QDragEnterEvent *event) {
-    if (!pdfFromDrop(event->mimeData()).isEmpty() && !importing_) event->acceptProposedAction();
+    if (!droppedPdf(event->mimeData()).isEmpty() && !importing_) event->acceptProposedAction();
 }
 
 void QuestionnaireReviewView::dropEvent(QDropEvent *event) {
-    const QString pdf = pdfFromDrop(event->mimeData());
+    const QString pdf = droppedPdf(event->mimeData());
     if (pdf.isEmpty()) return;
     event->acceptProposedAction();
     importFile(pdf);
