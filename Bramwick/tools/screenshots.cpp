@@ -23,6 +23,9 @@
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Views/Updates/UpdateSheet.h"
 #include "Views/Import/ProfileImportSheet.h"
+#include "Views/Fill/FormFillSheet.h"
+#include "Forms/FormCatalog.h"
+#include "Model/SampleData.h"
 #include "Updates/UpdateChecker.h"
 #include "../tests/LoopbackHttpServer.h"
 #include "Views/Shell/RootView.h"
@@ -132,6 +135,45 @@ int main(int argc, char **argv) {
                 });
                 sheet->runImport();  // opens the JSON sheet (modal) until the timer above closes it
                 sheet->close();
+            }
+
+            // The fill screen of the visitor visa form: the issues of a first fill with the second
+            // one in view, then the form's own questions answered and the check passed.
+            {
+                FormFillSheet *fill = detail->openFill(*catalogForm("IMM5257"));
+                QSignalSpy loaded(fill, &FormFillSheet::loaded);
+                if (fill->loading()) loaded.wait(30000);
+                auto fillAndWait = [&] {
+                    QSignalSpy finished(fill, &FormFillSheet::fillFinished);
+                    fill->fill();
+                    finished.wait(60000);
+                    settle(200);
+                };
+                fillAndWait();
+                fill->step(+1);
+                settle(200);
+                ok &= shoot(window, out, "fill-5257-issues");
+                QTest::mouseClick(fill->findChild<QToolButton *>("backButton"), Qt::LeftButton);
+                settle(100);
+            }
+            // The check passed: the sample visitor with the form's own yes/no questions answered.
+            {
+                QTemporaryDir folder;
+                FormFillSheet fill(*catalogForm("IMM5257"), demoProfile(), demoApplication(), folder.path());
+                fill.resize(window.size() - QSize(330, 0));
+                fill.show();
+                QSignalSpy loaded(&fill, &FormFillSheet::loaded);
+                if (fill.loading()) loaded.wait(30000);
+                for (int round = 0; round < 3 && !fill.showSuccess(); ++round) {
+                    for (const FieldView &row : fill.views())
+                        if (!row.readonly && row.type == "yesno" && fill.localValue(row.path).isEmpty())
+                            fill.setLocal(row.path, row.path.find("Consent") != std::string::npos ? QStringLiteral("Y")
+                                                                                                 : QStringLiteral("N"));
+                    QSignalSpy finished(&fill, &FormFillSheet::fillFinished);
+                    fill.fill();
+                    finished.wait(60000);
+                }
+                ok &= shoot(fill, out, "fill-5257-success");
             }
 
             // The update dialog over an offer from a server on this machine.

@@ -50,6 +50,11 @@ const QHash<QString, Entry> &table() {
         {"checkmark.circle.fill", {{"object-select-symbolic", "emblem-ok-symbolic"}, QStyle::SP_DialogApplyButton}},
         {"minus.circle", {{"list-remove-symbolic", "list-remove"}, QStyle::SP_DialogDiscardButton}},
         {"exclamationmark.triangle.fill", {{"dialog-warning-symbolic", "dialog-warning"}, QStyle::SP_MessageBoxWarning}},
+        {"chevron.up", {{"pan-up-symbolic", "go-up-symbolic", "go-up"}, QStyle::SP_ArrowUp}},
+        {"xmark.octagon.fill", {{"dialog-error-symbolic", "process-stop-symbolic", "dialog-error"}, QStyle::SP_MessageBoxCritical}},
+        {"exclamationmark.circle.fill", {{"dialog-information-symbolic", "dialog-warning-symbolic", "dialog-information"}, QStyle::SP_MessageBoxInformation}},
+        {"arrow.up.forward.app", {{"external-link-symbolic", "document-open-symbolic", "document-open"}, QStyle::SP_DialogOpenButton}},
+        {"magnifyingglass", {{"system-search-symbolic", "edit-find-symbolic", "system-search"}, QStyle::SP_FileDialogContentsView}},
     };
     return t;
 }

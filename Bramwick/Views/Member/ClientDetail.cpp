@@ -26,6 +26,7 @@
 #include "Views/Member/RecordEditor.h"
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Views/Import/ProfileImportSheet.h"
+#include "Views/Fill/FormFillSheet.h"
 #include "Import/IdentityCheck.h"
 #include "Import/ProfileMerge.h"
 #include "Model/MemberLock.h"
@@ -195,8 +196,8 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     connect(forms_, &FormsPanel::removeForm, this,
             [this](const std::string &id) { setApplication(withoutExtraForm(binding_.application(), id)); });
     connect(forms_, &FormsPanel::openForm, this, [this](const FormMapping &form) {
-        emit fillRequested(form);
-        if (receivers(SIGNAL(fillRequested(FormMapping))) == 0) fillForm(form);
+        FormFillSheet::markTap();
+        openFill(form);
     });
     auto *formsScroll = new QScrollArea;
     formsScroll->setObjectName(QStringLiteral("formsScroll"));
@@ -281,13 +282,32 @@ QuestionnaireReviewView *ClientDetail::openQuestionnaire() {
     auto *review = new QuestionnaireReviewView(binding_.memberFolder());
     pushed_->addWidget(review);
     pushed_->setCurrentWidget(review);
-    connect(review, &QuestionnaireReviewView::backRequested, this, [this, review] {
-        pushed_->setCurrentIndex(0);
-        pushed_->removeWidget(review);
-        review->deleteLater();
-    });
+    connect(review, &QuestionnaireReviewView::backRequested, this, [this, review] { closePushed(review); });
     emit questionnaireRequested();
     return review;
+}
+
+FormFillSheet *ClientDetail::openFill(const FormMapping &form) {
+    auto *sheet = new FormFillSheet(form, binding_.profile(), binding_.application(), binding_.memberFolder());
+    pushed_->addWidget(sheet);
+    pushed_->setCurrentWidget(sheet);
+    connect(sheet, &FormFillSheet::backRequested, this, [this, sheet] {
+        closePushed(sheet);
+        forms_->setApplication(binding_.application());  // the list shows the new versions
+    });
+    connect(sheet, &FormFillSheet::importShared, this, [this, sheet](const ImportDelivery &delivery) {
+        if (applyImport(delivery)) sheet->recordsChanged(binding_.profile(), binding_.application());
+    });
+    emit fillRequested(form);
+    return sheet;
+}
+
+FormFillSheet *ClientDetail::fillView() const { return qobject_cast<FormFillSheet *>(pushed_->currentWidget()); }
+
+void ClientDetail::closePushed(QWidget *screen) {
+    pushed_->setCurrentIndex(0);
+    pushed_->removeWidget(screen);
+    screen->deleteLater();
 }
 
 QuestionnaireReviewView *ClientDetail::questionnaireView() const {
@@ -370,34 +390,3 @@ void ClientDetail::normaliseApplication() {
     if (normal != stored) binding_.setApplication(normal);  // not an edit of the user's: no undo step
 }
 
-void ClientDetail::fillForm(const FormMapping &form) {
-    showMessage(QStringLiteral("正在填写并校验 %1 …").arg(QString::fromStdString(form.id)), false);
-    const ClientProfile profile = binding_.profile();
-    const Application application = binding_.application();
-    const QString folder = binding_.memberFolder();
-    const auto local = loadFormValues(folder, form.id);
-    QPointer<ClientDetail> self(this);
-    std::thread([self, form, profile, application, folder, local] {
-        FillResult result = fillAndCheck(form, profile, application, folder, local);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, result, form] {
-            if (!self) return;
-            if (!result.outcome) {
-                self->showMessage(QStringLiteral("填写失败：") + QString::fromStdString(result.errorText), true);
-                return;
-            }
-            const auto &check = result.outcome->validation;
-            const QString name = QFileInfo(result.outcome->output).fileName();
-            const int problems = int(check.missing.size() + check.formatErr.size());
-            self->showMessage(problems == 0
-                                  ? QStringLiteral("已生成 %1，表单自带校验通过。提交前请在 Adobe Reader 中打开，"
-                                                   "点表上的 Validate 按钮生成二维码页。")
-                                        .arg(name)
-                                  : QStringLiteral("已生成 %1：缺 %2 项、格式错 %3 项（表单自带校验）。")
-                                        .arg(name)
-                                        .arg(check.missing.size())
-                                        .arg(check.formatErr.size()),
-                              problems != 0, result.outcome->output);
-            self->forms_->setApplication(self->binding_.application());
-        });
-    }).detach();
-}

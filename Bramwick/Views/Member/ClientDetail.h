@@ -17,6 +17,7 @@ class QToolButton;
 class QUndoStack;
 class QuestionnaireReviewView;
 class ProfileImportSheet;
+class FormFillSheet;
 struct ImportDelivery;
 class RecordEditor;
 class SegmentedControl;
@@ -46,6 +47,11 @@ public:
     // The review while it is shown, else null.
     QuestionnaireReviewView *questionnaireView() const;
 
+    // Pushes the fill screen of a form over the detail (its back action returns).
+    FormFillSheet *openFill(const FormMapping &form);
+    // The fill screen while it is shown, else null.
+    FormFillSheet *fillView() const;
+
     // Opens the import sheet; what it delivers is merged with applyImport.
     ProfileImportSheet *openImport();
     // Merges an import into the member under the member's lock: an import that would change who
@@ -70,7 +76,7 @@ private:
     void storeChanged();
     void showMessage(const QString &text, bool warning, const QString &openPath = QString());
     void normaliseApplication();
-    void fillForm(const FormMapping &form);
+    void closePushed(QWidget *screen);
 
     QPointer<AppStore> store_;
     MemberBinding binding_;

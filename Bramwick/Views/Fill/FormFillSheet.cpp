@@ -1,0 +1,639 @@
+#include "Views/Fill/FormFillSheet.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <thread>
+
+#include "Engine/Bramwick.h"
+#include "Forms/FillWorkflow.h"
+#include "Forms/FormValues.h"
+#include "Forms/SchemaCache.h"
+#include "Views/Common/Icons.h"
+#include "Views/Common/LazyDropdown.h"
+#include "Views/Common/PushHeader.h"
+#include "Views/Common/SegmentedControl.h"
+#include "Views/Common/Typography.h"
+#include "Views/Import/ProfileImportSheet.h"
+#include "Views/Sidebar/CaseSidebar.h"
+
+using namespace Typography;
+
+namespace {
+
+const QColor kRed(0xd7, 0x00, 0x15);
+const QColor kOrange(0xe6, 0x7e, 0x00);
+const QColor kGreen(0x24, 0x8a, 0x3d);
+const QString kReaderNote = QStringLiteral("注意：部分内容本工具未能完整检查，请同时在 Adobe Reader 里 Validate。");
+constexpr size_t kRowsPerStep = 40;
+
+QElapsedTimer &tapClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+double sinceTap() { return tapClock().isValid() ? double(tapClock().nsecsElapsed()) / 1e6 : 0.0; }
+
+QString colourCss(const QColor &c) { return c.name(); }
+
+QWidget *tintedPanel(const QColor &tint) {
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("statusPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: rgba(%1,%2,%3,20); border-radius: 8px; }")
+                             .arg(tint.red())
+                             .arg(tint.green())
+                             .arg(tint.blue()));
+    return panel;
+}
+
+QLabel *iconLabel(const QString &symbol, const QColor &tint, int size) {
+    auto *l = new QLabel;
+    l->setPixmap(Icons::pixmap(symbol, size, tint));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout *inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
+
+QWidget *groupHeader(const QString &title) {
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("sectionHeader"));
+    bar->setAutoFillBackground(true);
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
+    bar->setPalette(p);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(16, 5, 16, 5);
+    h->addWidget(label(title, Style::subheadline, Tone::secondary, QFont::Bold), 1);
+    return bar;
+}
+
+}  // namespace
+
+FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Application application, QString folder,
+                             QWidget *parent)
+    : QWidget(parent), form_(std::move(form)), profile_(std::move(profile)), application_(std::move(application)),
+      folder_(std::move(folder)) {
+    setObjectName(QStringLiteral("formFillSheet"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto *header = new PushHeader(q(form_.title));
+    connect(header, &PushHeader::back, this, [this] {
+        saveLocal();
+        emit backRequested();
+    });
+    importButton_ = new QPushButton(Icons::icon(QStringLiteral("wand.and.sparkles")), QString());
+    importButton_->setObjectName(QStringLiteral("importButton"));
+    importButton_->setToolTip(QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"));
+    importButton_->setIconSize(QSize(20, 20));
+    connect(importButton_, &QPushButton::clicked, this, &FormFillSheet::openImport);
+    fillButton_ = new QPushButton(QStringLiteral("一键填写PDF并校验"));
+    fillButton_->setObjectName(QStringLiteral("fillButton"));
+    fillButton_->setDefault(true);
+    fillButton_->setMinimumHeight(30);
+    fillButton_->setStyleSheet(QStringLiteral(
+        "QPushButton#fillButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; font-weight: 600; }"
+        "QPushButton#fillButton:disabled { background: #9bbbe3; }")
+                                   .arg(colourCss(Icons::accent())));
+    connect(fillButton_, &QPushButton::clicked, this, &FormFillSheet::fill);
+    doneButton_ = new QPushButton(QStringLiteral("完成"));
+    doneButton_->setObjectName(QStringLiteral("doneButton"));
+    doneButton_->setMinimumHeight(30);
+    connect(doneButton_, &QPushButton::clicked, this, [this] {
+        saveLocal();
+        emit backRequested();
+    });
+    header->addTrailing(importButton_);
+    header->addTrailing(fillButton_);
+    header->addTrailing(doneButton_);
+    v->addWidget(header);
+    v->addWidget(divider());
+
+    pages_ = new QStackedWidget;
+    v->addWidget(pages_, 1);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("fillRows"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    // The status stays above the rows while they scroll, so the issue buttons stay at hand.
+    status_ = new QWidget;
+    auto *statusLayout = new QVBoxLayout(status_);
+    statusLayout->setContentsMargins(16, 10, 16, 4);
+    auto *rowsPage = new QWidget;
+    auto *rowsPageLayout = new QVBoxLayout(rowsPage);
+    rowsPageLayout->setContentsMargins(0, 0, 0, 0);
+    rowsPageLayout->setSpacing(0);
+    rowsPageLayout->addWidget(status_);
+    rowsPageLayout->addWidget(scroll_, 1);
+    auto *rows = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rows);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(4);
+    column->addWidget(rows);
+    column->addStretch(1);
+    loadingLabel_ = label(QStringLiteral("正在载入表单字段…"), Style::body, Tone::secondary);
+    rowsLayout_->addWidget(loadingLabel_);
+    scroll_->setWidget(content);
+    pages_->addWidget(rowsPage);
+    rowsPage_ = rowsPage;
+
+    success_ = new QWidget;
+    success_->setObjectName(QStringLiteral("successPanel"));
+    new QVBoxLayout(success_);
+    pages_->addWidget(success_);
+
+    updateButtons();
+    showStatus();
+    startLoading();
+}
+
+FormFillSheet::~FormFillSheet() { saveLocal(); }
+
+void FormFillSheet::markTap() { tapClock().start(); }
+
+void FormFillSheet::startLoading() {
+    qInfo().noquote() << QString::asprintf("[OPEN] tap→onAppear %.0fms", sinceTap());
+    QPointer<FormFillSheet> self(this);
+    const int generation = ++generation_;
+    std::thread([self, generation, form = form_, profile = profile_, application = application_, folder = folder_] {
+        QElapsedTimer t;
+        t.start();
+        FormValues values = loadFormValues(folder, form.id);
+        const double valuesMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
+        const double schemaMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        std::vector<FieldView> rows;
+        if (!schema.empty()) rows = buildFieldViews(form, schema, profile, application, values);
+        const double buildMs = double(t.nsecsElapsed()) / 1e6;
+        qInfo().noquote() << QString::asprintf("[OPEN] bg values %.0fms · schema %.0fms · build %.0fms (%d rows)",
+                                               valuesMs, schemaMs, buildMs, int(rows.size()));
+        const bool schemaMissing = schema.empty();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, values = std::move(values), rows = std::move(rows), schemaMissing]() mutable {
+                if (!self || self->generation_ != generation) return;
+                self->local_ = std::move(values);
+                self->views_ = std::move(rows);
+                if (schemaMissing)
+                    self->errorText_ = QStringLiteral("找不到 schema 资源 ") + q(self->form_.id) + QStringLiteral(".schema.json");
+                self->loading_ = false;
+                qInfo().noquote() << QString::asprintf("[OPEN] tap→published %.0fms", sinceTap());
+                self->updateButtons();
+                self->showStatus();
+                self->buildRows();
+                emit self->loaded();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void FormFillSheet::saveLocal() {
+    // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
+    if (loading_ || views_.empty()) return;
+    saveFormValues(folder_, form_.id, ownValuesToKeep(views_, local_));
+}
+
+QString FormFillSheet::localValue(const std::string &path) const {
+    auto it = local_.find(path);
+    return it == local_.end() ? QString() : q(it->second);
+}
+
+void FormFillSheet::setLocal(const std::string &path, const QString &value) {
+    local_[path] = value.toStdString();
+    // Written as it changes: closing the screen or the application mid-typing loses nothing.
+    saveLocal();
+}
+
+std::vector<BWIssue> FormFillSheet::errorList() const {
+    std::vector<BWIssue> list;
+    if (!result_) return list;
+    list = result_->missing;
+    list.insert(list.end(), result_->formatErr.begin(), result_->formatErr.end());
+    return list;
+}
+
+QString FormFillSheet::issueName(const BWIssue &issue) {
+    if (!issue.label.empty()) return q(issue.label);
+    const QStringList pieces = q(issue.path).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? q(issue.path) : pieces.last();
+}
+
+void FormFillSheet::updateButtons() {
+    const bool success = showSuccess_ && result_ && !outURL_.isEmpty();
+    importButton_->setVisible(!success);
+    fillButton_->setVisible(!success);
+    doneButton_->setVisible(success);
+    importButton_->setEnabled(!loading_ && !busy_);
+    fillButton_->setEnabled(!loading_ && !busy_);
+    fillButton_->setText(busy_ ? QStringLiteral("正在填写并校验…") : QStringLiteral("一键填写PDF并校验"));
+    pages_->setCurrentWidget(success ? success_ : rowsPage_);
+}
+
+void FormFillSheet::showStatus() {
+    clearLayout(status_->layout());
+    auto *layout = static_cast<QVBoxLayout *>(status_->layout());
+    if (!errorText_.isEmpty()) {
+        auto *panel = tintedPanel(kRed);
+        panel->setObjectName(QStringLiteral("statusPanel"));
+        auto *h = new QHBoxLayout(panel);
+        h->addWidget(iconLabel(QStringLiteral("xmark.octagon.fill"), kRed, 18), 0, Qt::AlignTop);
+        auto *text = label(errorText_, Style::callout);
+        text->setObjectName(QStringLiteral("errorText"));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        h->addWidget(text, 1);
+        layout->addWidget(panel);
+    } else if (!showSuccess_ && result_ && !errorList().empty()) {
+        const auto list = errorList();
+        const int count = int(list.size());
+        const int current = std::min(count - 1, errorCursor_);
+        auto *panel = tintedPanel(kOrange);
+        auto *col = new QVBoxLayout(panel);
+        auto *top = new QHBoxLayout;
+        top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), kOrange, 18));
+        auto *headline = label(QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
+                                   .arg(result_->missing.size())
+                                   .arg(result_->formatErr.size()),
+                               Style::headline, Tone::primary, QFont::DemiBold);
+        headline->setObjectName(QStringLiteral("issueHeadline"));
+        top->addWidget(headline, 1);
+        auto *position = label(QStringLiteral("%1/%2").arg(current + 1).arg(count), Style::callout, Tone::secondary);
+        position->setObjectName(QStringLiteral("issuePosition"));
+        QFont mono = position->font();
+        mono.setStyleHint(QFont::Monospace);
+        mono.setFamily(QStringLiteral("monospace"));
+        position->setFont(mono);
+        top->addWidget(position);
+        auto *up = new QToolButton;
+        up->setObjectName(QStringLiteral("previousError"));
+        up->setIcon(Icons::icon(QStringLiteral("chevron.up")));
+        up->setToolTip(QStringLiteral("上一个错误"));
+        up->setAutoRaise(true);
+        connect(up, &QToolButton::clicked, this, [this] { step(-1); });
+        auto *down = new QToolButton;
+        down->setObjectName(QStringLiteral("nextError"));
+        down->setIcon(Icons::icon(QStringLiteral("chevron.down")));
+        down->setToolTip(count == 1 ? QStringLiteral("定位到该错误") : QStringLiteral("下一个错误"));
+        down->setAutoRaise(true);
+        connect(down, &QToolButton::clicked, this, [this] { step(+1); });
+        top->addWidget(up);
+        top->addWidget(down);
+        col->addLayout(top);
+        auto *jump = new QPushButton(QStringLiteral("• ") + issueName(list[size_t(current)]));
+        jump->setObjectName(QStringLiteral("currentError"));
+        jump->setFlat(true);
+        jump->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 2px;"));
+        connect(jump, &QPushButton::clicked, this, &FormFillSheet::scrollToCurrent);
+        col->addWidget(jump);
+        if (!result_->full) col->addWidget(label(kReaderNote, Style::caption, Tone::secondary));
+        layout->addWidget(panel);
+    }
+    status_->setVisible(layout->count() > 0);
+}
+
+int FormFillSheet::labelWidth() const {
+    return rowWidth_ > 0 ? std::max(int(rowWidth_ * 0.5 - 6), 140) : 230;
+}
+
+void FormFillSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int width = scroll_->viewport()->width() - 32;
+    if (width == rowWidth_) return;
+    rowWidth_ = width;
+    for (auto &[path, row] : rowWidgets_)
+        if (row)
+            if (auto *l = row->findChild<QWidget *>(QStringLiteral("rowLabel"))) l->setFixedWidth(labelWidth() - 16);
+}
+
+void FormFillSheet::buildRows() {
+    ++generation_;
+    clearLayout(rowsLayout_);
+    loadingLabel_ = nullptr;
+    rowWidgets_.clear();
+    marked_ = nullptr;
+    pending_.clear();
+    pendingAt_ = 0;
+    // The rows shown: editable ones, those with a value, the required ones and those in error,
+    // grouped in the order each group first appears, schema order inside a group.
+    std::vector<QString> groups;
+    std::map<QString, std::vector<size_t>> members;
+    for (size_t i = 0; i < views_.size(); ++i) {
+        const FieldView &view = views_[i];
+        if (view.readonly && view.value.empty() && !view.required && !errorPaths_.contains(view.path)) continue;
+        const QString group = view.group.empty() ? QStringLiteral("其它") : q(view.group);
+        if (!members.contains(group)) groups.push_back(group);
+        members[group].push_back(i);
+    }
+    for (const QString &group : groups) {
+        bool first = true;
+        for (size_t i : members[group]) {
+            pending_.emplace_back(first ? group : QString(), i);
+            first = false;
+        }
+    }
+    buildMoreRows();
+    if (!rowsReported_) {
+        rowsReported_ = true;
+        const int count = int(pending_.size());
+        QTimer::singleShot(0, this, [count] {
+            qInfo().noquote() << QString::asprintf("[OPEN] tap→rowsRendered %.0fms (%d rows)", sinceTap(), count);
+        });
+    }
+}
+
+// Builds the next rows; the rest follow from the event loop, so the first screen shows at once.
+void FormFillSheet::buildMoreRows() {
+    const size_t end = std::min(pending_.size(), pendingAt_ + kRowsPerStep);
+    for (; pendingAt_ < end; ++pendingAt_) {
+        const auto &[group, index] = pending_[pendingAt_];
+        if (!group.isEmpty()) rowsLayout_->addWidget(groupHeader(group));
+        QWidget *row = makeRow(views_[index]);
+        rowsLayout_->addWidget(row);
+        rowWidgets_[views_[index].path] = row;
+    }
+    if (pendingAt_ < pending_.size()) {
+        const int generation = generation_;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == generation_) buildMoreRows();
+        });
+    }
+}
+
+QWidget *FormFillSheet::makeRow(const FieldView &view) {
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("fillRow"));
+    row->setProperty("path", q(view.path));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->setSpacing(10);
+    const bool inError = errorPaths_.contains(view.path);
+
+    // The label column: the lock of a read-only row, the label (wrapping), a red "*" for a
+    // required question of the form's own; right-aligned against the value.
+    QString text = q(view.label).toHtmlEscaped();
+    if (!view.readonly && view.required) text += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(colourCss(kRed));
+    auto *name = label(text, Style::callout, view.readonly ? Tone::secondary : Tone::primary);
+    name->setObjectName(QStringLiteral("rowLabel"));
+    name->setTextFormat(Qt::RichText);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (inError) name->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+    auto *lock = view.readonly ? iconLabel(QStringLiteral("lock.fill"), Icons::tertiaryText(), 11) : new QLabel;
+    lock->setFixedWidth(12);
+    lock->setObjectName(QStringLiteral("lockColumn"));
+    h->addWidget(lock, 0, Qt::AlignVCenter);
+    name->setFixedWidth(labelWidth() - 16);
+    h->addWidget(name);
+
+    if (inError)
+        row->setToolTip(view.readonly ? QStringLiteral("此项必填但档案为空——请到左侧档案补充") : QStringLiteral("格式有误，请修正"));
+    else if (view.readonly)
+        row->setToolTip(QStringLiteral("此字段来自申请人档案/申请信息，只读；如需修改，返回申请人页面修改。"));
+
+    const std::string path = view.path;
+    QWidget *editor = nullptr;
+    if (view.readonly) {
+        auto *value = label(view.value.empty() ? QStringLiteral("—") : q(view.value), Style::callout,
+                            inError ? Tone::primary : Tone::secondary);
+        if (inError) value->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        editor = value;
+    } else if (view.type == "dropdown") {
+        auto *dropdown = new LazyDropdown(view.options.value_or(std::vector<BWFieldOption>{}), localValue(path));
+        connect(dropdown, &LazyDropdown::valueChosen, this, [this, path](const QString &v) { setLocal(path, v); });
+        editor = dropdown;
+    } else if (view.type == "yesno") {
+        auto *picker = new SegmentedControl({QStringLiteral("未填"), QStringLiteral("是 Yes"), QStringLiteral("否 No")});
+        const QString value = localValue(path);
+        picker->setCurrentIndex(value == QLatin1String("Y") ? 1 : value == QLatin1String("N") ? 2 : 0);
+        connect(picker, &SegmentedControl::currentIndexChanged, this, [this, path](int index) {
+            setLocal(path, index == 1 ? QStringLiteral("Y") : index == 2 ? QStringLiteral("N") : QString());
+        });
+        auto *holder = new QWidget;
+        auto *hh = new QHBoxLayout(holder);
+        hh->setContentsMargins(0, 0, 0, 0);
+        hh->addWidget(picker);
+        hh->addStretch(1);
+        editor = holder;
+    } else if (view.type == "checkbox") {
+        auto *box = new QCheckBox;
+        const QString value = localValue(path);
+        box->setChecked(!value.isEmpty() && value != QLatin1String("0"));
+        connect(box, &QCheckBox::toggled, this,
+                [this, path](bool on) { setLocal(path, on ? QStringLiteral("1") : QString()); });
+        editor = box;
+    } else {
+        auto *field = new QLineEdit(localValue(path));
+        connect(field, &QLineEdit::textEdited, this, [this, path](const QString &v) { setLocal(path, v); });
+        editor = field;
+    }
+    editor->setObjectName(QStringLiteral("rowEditor"));
+    h->addWidget(editor, 1);
+    return row;
+}
+
+QWidget *FormFillSheet::rowWidget(const std::string &path) const {
+    auto it = rowWidgets_.find(path);
+    return it == rowWidgets_.end() ? nullptr : it->second.data();
+}
+
+void FormFillSheet::step(int delta) {
+    const int count = int(errorList().size());
+    if (count == 0) return;
+    errorCursor_ = ((errorCursor_ + delta) % count + count) % count;
+    showStatus();
+    scrollToCurrent();
+}
+
+void FormFillSheet::scrollToCurrent() {
+    const auto list = errorList();
+    if (list.empty()) return;
+    const BWIssue &issue = list[size_t(std::min(int(list.size()) - 1, errorCursor_))];
+    // The row may not be built yet: build the rest now.
+    while (!rowWidget(issue.path) && pendingAt_ < pending_.size()) buildMoreRows();
+    QWidget *row = rowWidget(issue.path);
+    if (!row) return;
+    if (marked_) {
+        marked_->setAutoFillBackground(false);
+        marked_->setPalette(QPalette());
+    }
+    row->setAutoFillBackground(true);
+    QPalette p = row->palette();
+    p.setColor(QPalette::Window, QColor(kOrange.red(), kOrange.green(), kOrange.blue(), 40));
+    row->setPalette(p);
+    marked_ = row;
+    // Centred now, and again once rows built just now have resized the scrolled content.
+    const QPointer<QWidget> target(row);
+    auto centre = [this, target] {
+        if (!target) return;
+        const int y = target->mapTo(scroll_->widget(), QPoint(0, 0)).y() + target->height() / 2;
+        scroll_->verticalScrollBar()->setValue(y - scroll_->viewport()->height() / 2);
+    };
+    scroll_->widget()->layout()->activate();
+    centre();
+    QTimer::singleShot(0, this, centre);
+}
+
+void FormFillSheet::fill() {
+    if (busy_ || loading_) return;
+    saveLocal();
+    busy_ = true;
+    errorText_.clear();
+    result_.reset();
+    outputInfo_.reset();
+    errorPaths_.clear();
+    showSuccess_ = false;
+    errorCursor_ = 0;
+    updateButtons();
+    showStatus();
+    QPointer<FormFillSheet> self(this);
+    std::thread([self, form = form_, profile = profile_, application = application_, folder = folder_, local = local_] {
+        FillResult filled = fillAndCheck(form, profile, application, folder, local);
+        std::optional<BWFormInfo> info;
+        if (filled.outcome) {
+            try {
+                info = Bramwick::formInfo(filled.outcome->output.toStdString());
+            } catch (const std::exception &) {
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, filled = std::move(filled), info = std::move(info)] {
+                if (!self) return;
+                self->busy_ = false;
+                if (!filled.outcome) {
+                    self->errorText_ = q(filled.errorText);
+                } else {
+                    const BWValidation &check = filled.outcome->validation;
+                    self->result_ = check;
+                    self->outURL_ = filled.outcome->output;
+                    self->outputInfo_ = info;
+                    for (const BWIssue &i : check.missing) self->errorPaths_.insert(i.path);
+                    for (const BWIssue &i : check.formatErr) self->errorPaths_.insert(i.path);
+                    self->showSuccess_ = check.passed();
+                    if (self->showSuccess_) self->showSuccessPanel();
+                    self->buildRows();
+                }
+                self->updateButtons();
+                self->showStatus();
+                emit self->fillFinished();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void FormFillSheet::showSuccessPanel() {
+    auto *layout = static_cast<QVBoxLayout *>(success_->layout());
+    clearLayout(layout);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    auto *seal = iconLabel(QStringLiteral("checkmark.seal.fill"), kGreen, 56);
+    layout->addWidget(seal, 0, Qt::AlignHCenter);
+    auto *title = label(QStringLiteral("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    auto *file = label(QFileInfo(outURL_).fileName(), Style::body, Tone::secondary);
+    file->setObjectName(QStringLiteral("outputName"));
+    file->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(file);
+    if (outputInfo_) {
+        QString facts = QStringLiteral("%1 · 版本 %2 · ")
+                            .arg(q(outputInfo_->form.empty() ? form_.id : outputInfo_->form),
+                                 outputInfo_->edition.empty() ? QStringLiteral("未标明") : q(outputInfo_->edition));
+        facts += !outputInfo_->certified ? QStringLiteral("没有官方认证签名")
+                 : outputInfo_->intact   ? QStringLiteral("官方认证完好")
+                                         : QStringLiteral("官方认证已失效");
+        auto *info = label(facts, Style::callout, Tone::secondary);
+        info->setObjectName(QStringLiteral("formFacts"));
+        info->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(info);
+    }
+    if (result_ && !result_->full) {
+        auto *note = label(kReaderNote, Style::callout);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kOrange)));
+        note->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(note);
+    }
+    auto *next = label(QStringLiteral("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
+                                      "IRCC 要的二维码页只由表单自己的 Validate 按钮生成，本工具不能代替。"),
+                       Style::callout, Tone::secondary);
+    next->setObjectName(QStringLiteral("readerStep"));
+    next->setAlignment(Qt::AlignHCenter);
+    next->setWordWrap(true);
+    next->setFixedWidth(520);
+    layout->addWidget(next, 0, Qt::AlignHCenter);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *open = new QPushButton(Icons::icon(QStringLiteral("arrow.up.forward.app")), QStringLiteral("打开 PDF"));
+    open->setObjectName(QStringLiteral("openPdf"));
+    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outURL_)); });
+#if defined(Q_OS_MACOS)
+    const QString revealText = QStringLiteral("在 Finder 显示");
+#else
+    const QString revealText = QStringLiteral("在文件夹中显示");
+#endif
+    auto *reveal = new QPushButton(Icons::icon(QStringLiteral("magnifyingglass")), revealText);
+    reveal->setObjectName(QStringLiteral("revealPdf"));
+    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(outURL_); });
+    buttons->addWidget(open);
+    buttons->addWidget(reveal);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(2);
+}
+
+QWidget *FormFillSheet::openImport() {
+    saveLocal();
+    auto *sheet = new ProfileImportSheet(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setSource(ProfileImportSheet::Source::pdf);
+    connect(sheet, &ProfileImportSheet::imported, this, &FormFillSheet::importShared);
+    sheet->open();
+    return sheet;
+}
+
+void FormFillSheet::recordsChanged(const ClientProfile &profile, const Application &application) {
+    profile_ = profile;
+    application_ = application;
+    if (loading_) return;  // the running load reads the values file itself
+    local_ = loadFormValues(folder_, form_.id);
+    const auto schema = SchemaCache::lookup(form_.id);
+    if (!schema.empty()) views_ = buildFieldViews(form_, schema, profile_, application_, local_);
+    errorText_.clear();
+    showStatus();
+    buildRows();
+}

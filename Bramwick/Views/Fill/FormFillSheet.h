@@ -1,0 +1,127 @@
+#pragma once
+// Filling one member's form: every question of the form as a row (the applicant's records
+// read-only, the form's own questions editable and saved as they change), one button that fills
+// the blank form and checks the result with the form's own rules, then the issues to step
+// through, or the finished file.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "Engine/BWRecords.h"
+#include "Forms/FieldView.h"
+#include "Forms/FormMapping.h"
+#include "Model/Application.h"
+#include "Model/ClientProfile.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+struct ImportDelivery;
+
+class FormFillSheet : public QWidget {
+    Q_OBJECT
+public:
+    FormFillSheet(FormMapping form, ClientProfile profile, Application application, QString folder,
+                  QWidget *parent = nullptr);
+    ~FormFillSheet() override;
+
+    // The moment the user tapped a form in the forms list, for the "[OPEN]" timing lines.
+    static void markTap();
+
+    bool loading() const { return loading_; }
+    bool busy() const { return busy_; }
+    const std::vector<FieldView> &views() const { return views_; }
+    const std::optional<BWValidation> &result() const { return result_; }
+    const std::optional<BWFormInfo> &outputInfo() const { return outputInfo_; }
+    QString errorText() const { return errorText_; }
+    QString outURL() const { return outURL_; }
+    bool showSuccess() const { return showSuccess_; }
+    // The issues of the last check: the missing ones, then the malformed ones.
+    std::vector<BWIssue> errorList() const;
+    int errorCursor() const { return errorCursor_; }
+    const std::set<std::string> &errorPaths() const { return errorPaths_; }
+
+    // A value of the form's own questions, as its row's editor reads and writes it.
+    QString localValue(const std::string &path) const;
+    void setLocal(const std::string &path, const QString &value);
+    // The row of a question, once it is built; null when the row is hidden or not built yet.
+    QWidget *rowWidget(const std::string &path) const;
+    QScrollArea *rowsArea() const { return scroll_; }
+
+    // Fills the blank form and checks it in the background; fillFinished when done.
+    void fill();
+    // Moves to the previous (-1) or next (+1) issue, wrapping around, and scrolls its row into the centre.
+    void step(int delta);
+    // The records changed under the screen (an import): rows rebuilt with the values file read again.
+    void recordsChanged(const ClientProfile &profile, const Application &application);
+    // Opens the import sheet with the filled-PDF source chosen.
+    QWidget *openImport();
+
+    // The display name of an issue: its label, else the last piece of its path.
+    static QString issueName(const BWIssue &issue);
+
+signals:
+    void backRequested();
+    void loaded();
+    void fillFinished();
+    void importShared(const ImportDelivery &delivery);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void startLoading();
+    void saveLocal();
+    void updateButtons();
+    void showStatus();
+    void buildRows();
+    void buildMoreRows();
+    QWidget *makeRow(const FieldView &view);
+    void scrollToCurrent();
+    void showSuccessPanel();
+    int labelWidth() const;
+
+    FormMapping form_;
+    ClientProfile profile_;
+    Application application_;
+    QString folder_;
+
+    std::vector<FieldView> views_;
+    std::map<std::string, std::string> local_;
+    std::set<std::string> errorPaths_;
+    std::optional<BWValidation> result_;
+    std::optional<BWFormInfo> outputInfo_;
+    bool busy_ = false;
+    bool loading_ = true;
+    QString errorText_;
+    QString outURL_;
+    bool showSuccess_ = false;
+    int errorCursor_ = 0;
+    int rowWidth_ = 0;
+    bool rowsReported_ = false;
+    int generation_ = 0;  // rows of an older build stop being added
+
+    // The rows still to build, in order: (group header text or empty, row index).
+    std::vector<std::pair<QString, size_t>> pending_;
+    size_t pendingAt_ = 0;
+    std::map<std::string, QPointer<QWidget>> rowWidgets_;
+    QPointer<QWidget> marked_;
+
+    QPushButton *importButton_ = nullptr;
+    QPushButton *fillButton_ = nullptr;
+    QPushButton *doneButton_ = nullptr;
+    QStackedWidget *pages_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QWidget *status_ = nullptr;
+    QVBoxLayout *rowsLayout_ = nullptr;
+    QLabel *loadingLabel_ = nullptr;
+    QWidget *success_ = nullptr;
+    QWidget *rowsPage_ = nullptr;
+};

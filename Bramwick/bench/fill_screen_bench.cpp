@@ -1,0 +1,48 @@
+// Tapping a form in the forms list: the fill screen of the sample visitor's IMM 5257 from the tap
+// to its first screen of rows rendered (the rows read in the background, the first of them laid
+// out and painted; the others are built in the following turns of the event loop).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include "BenchApp.h"
+#include "Forms/FormCatalog.h"
+#include "Forms/SchemaCache.h"
+#include "Model/SampleData.h"
+#include "Views/Common/AppStyle.h"
+#include "Views/Fill/FormFillSheet.h"
+
+namespace {
+
+void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
+    benchApp();
+    applyAppLook();
+    QTemporaryDir folder;
+    const FormMapping *form = catalogForm("IMM5257");
+    if (!form || SchemaCache::lookup("IMM5257").empty()) {
+        state.SkipWithError("the IMM 5257 resources are missing");
+        return;
+    }
+    size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        FormFillSheet::markTap();
+        FormFillSheet sheet(*form, demoProfile(), demoApplication(), folder.path());
+        sheet.resize(950, 760);
+        sheet.show();
+        while (sheet.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The first rows laid out and painted; the rest follow in later turns of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(sheet.rowsArea()->viewport()->grab());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);  // closing the screen is not timed
+        rows = sheet.views().size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FillScreen_TapToRowsRendered_IMM5257)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The fill screen driven as a consultant would: a member's IMM 5257 opened from the member screen
+// over a temporary archive and the real blank form, filled, its issues stepped through and put
+// right until the form's own checks pass.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+#include "Engine/Bramwick.h"
+#include "Forms/FormCatalog.h"
+#include "Forms/FormValues.h"
+#include "Model/AppStore.h"
+#include "Model/SampleData.h"
+#include "Views/Common/LazyDropdown.h"
+#include "Views/Fill/FormFillSheet.h"
+#include "Views/Import/ProfileImportSheet.h"
+#include "Views/Member/ClientDetail.h"
+#include "ViewsTestSupport.h"
+
+namespace {
+
+class FillScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        ASSERT_TRUE(archive_.isValid());
+        store_ = std::make_unique<AppStore>(AppStore::StartUp::none);
+        store_->openFolder(archive_.path());
+        Application visit;
+        visit.kind = ApplicationKind::visit;
+        member_ = *store_->createCase(ClientProfile{}, visit, true);
+        detail_ = std::make_unique<ClientDetail>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新成员"));
+        detail_->setIdentityConfirmation([](const QString &) { return true; });
+        detail_->resize(1100, 800);
+        detail_->show();
+        settle(50);
+    }
+    void TearDown() override {
+        detail_.reset();
+        store_.reset();
+        settle(0);
+    }
+
+    FormFillSheet *open(const char *formId) {
+        const FormMapping *form = catalogForm(formId);
+        EXPECT_NE(form, nullptr);
+        FormFillSheet *sheet = detail_->openFill(*form);
+        EXPECT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
+        settle(20);
+        return sheet;
+    }
+    static void fill(FormFillSheet *sheet) {
+        auto *button = sheet->findChild<QPushButton *>(QStringLiteral("fillButton"));
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        EXPECT_TRUE(sheet->busy());
+        ASSERT_TRUE(waitFor([&] { return !sheet->busy(); }, 60000));
+        settle(20);
+    }
+    static QString text(FormFillSheet *sheet, const char *name) {
+        auto *l = sheet->findChild<QLabel *>(QString::fromLatin1(name));
+        return l && l->isVisible() ? l->text() : QString();
+    }
+    // Whether the row lies inside the visible part of the rows area.
+    static bool shown(FormFillSheet *sheet, QWidget *row) {
+        QScrollArea *area = sheet->rowsArea();
+        const int top = row->mapTo(area->viewport(), QPoint(0, 0)).y();
+        return top >= 0 && top + row->height() <= area->viewport()->height();
+    }
+
+    QTemporaryDir archive_;
+    std::unique_ptr<AppStore> store_;
+    std::unique_ptr<ClientDetail> detail_;
+    QString member_;
+};
+
+TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) {
+    FormFillSheet *sheet = open("IMM5257");
+    ASSERT_TRUE(sheet->errorText().isEmpty()) << sheet->errorText().toStdString();
+    ASSERT_GT(sheet->views().size(), 150u);
+    fill(sheet);
+    ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
+    EXPECT_TRUE(sheet->outURL().endsWith(QStringLiteral("IMM5257_applicant_v1.pdf"))) << sheet->outURL().toStdString();
+
+    // The counts are the engine's own check of the file written.
+    const BWValidation engine = Bramwick::validate(sheet->outURL().toStdString());
+    EXPECT_EQ(*sheet->result(), engine);
+    ASSERT_FALSE(engine.missing.empty());
+    EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
+                                                 .arg(engine.missing.size())
+                                                 .arg(engine.formatErr.size()));
+    const auto errors = sheet->errorList();
+    const int count = int(errors.size());
+    EXPECT_EQ(text(sheet, "issuePosition"), QStringLiteral("1/%1").arg(count));
+
+    // "下一个" walks the issues in order, each row scrolled into view and marked, and wraps round.
+    int scrolledTo = 0;
+    for (int i = 1; i <= count; ++i) {
+        auto *next = sheet->findChild<QToolButton *>(QStringLiteral("nextError"));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->toolTip(), QStringLiteral("下一个错误"));
+        next->click();
+        settle(10);
+        const int at = i % count;
+        EXPECT_EQ(sheet->errorCursor(), at);
+        EXPECT_EQ(text(sheet, "issuePosition"), QStringLiteral("%1/%2").arg(at + 1).arg(count));
+        QWidget *row = sheet->rowWidget(errors[size_t(at)].path);
+        if (!row) continue;  // an issue of a question the form shows no row for
+        EXPECT_TRUE(shown(sheet, row)) << errors[size_t(at)].path << " y=" << row->mapTo(sheet->rowsArea()->viewport(), QPoint(0, 0)).y()
+            << " h=" << row->height() << " vh=" << sheet->rowsArea()->viewport()->height() << " v=" << sheet->rowsArea()->verticalScrollBar()->value()
+            << " max=" << sheet->rowsArea()->verticalScrollBar()->maximum();
+        EXPECT_FALSE(row->toolTip().isEmpty());
+        ++scrolledTo;
+    }
+    EXPECT_GT(scrolledTo, count / 2);
+    sheet->step(-1);
+    EXPECT_EQ(sheet->errorCursor(), count - 1);
+}
+
+TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
+    FormFillSheet *sheet = open("IMM5257");
+    // The records from the sample client, through the screen's import sheet.
+    auto *import = qobject_cast<ProfileImportSheet *>(sheet->openImport());
+    ASSERT_TRUE(import);
+    import->setSource(ProfileImportSheet::Source::demo);
+    import->runImport();
+    settle(20);
+    fill(sheet);
+    ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
+    EXPECT_TRUE(sheet->outURL().endsWith(QStringLiteral("IMM5257_ZHANG_v1.pdf"))) << sheet->outURL().toStdString();
+
+    // What is left are the form's own yes/no questions: answered on their rows ("No" to the
+    // background questions, "Yes" to the consent), then filled again, until nothing is missing.
+    for (int round = 0; round < 3 && !sheet->showSuccess(); ++round) {
+        ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
+        ASSERT_FALSE(sheet->errorList().empty());
+        for (const BWIssue &issue : sheet->errorList()) {
+            QWidget *row = sheet->rowWidget(issue.path);
+            ASSERT_TRUE(row) << issue.path;
+            const auto choices = row->findChildren<QToolButton *>();
+            ASSERT_EQ(choices.size(), 3) << issue.path << " is not a yes/no question";
+            const bool consent = issue.path.find("Consent") != std::string::npos;
+            choices[consent ? 1 : 2]->click();
+        }
+        fill(sheet);
+    }
+    ASSERT_TRUE(sheet->showSuccess()) << sheet->errorList().size() << " issues left";
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("doneButton"))->isVisible());
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("fillButton"))->isVisible());
+    EXPECT_FALSE(text(sheet, "outputName").isEmpty());
+    EXPECT_FALSE(text(sheet, "readerStep").isEmpty());
+    ASSERT_TRUE(sheet->outputInfo());
+    EXPECT_EQ(sheet->outputInfo()->form, "IMM5257");
+
+    // The answers were kept as they were given: the values file holds them, and a screen opened
+    // again shows them.
+    const FormValues stored = loadFormValues(member_, "IMM5257");
+    EXPECT_EQ(stored.at("form1.Page3.Signature.Consent0.Choice"), "Y");
+    sheet->findChild<QPushButton *>(QStringLiteral("doneButton"))->click();
+    settle(20);
+    EXPECT_EQ(detail_->fillView(), nullptr);
+    FormFillSheet *again = open("IMM5257");
+    EXPECT_EQ(again->localValue("form1.Page3.Signature.Consent0.Choice"), QStringLiteral("Y"));
+}
+
+// A screen closed before its rows are read writes nothing over the form's stored values.
+TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
+    ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{"form1.Page3.Signature.Consent0.Choice", "Y"}}));
+    {
+        FormFillSheet sheet(*catalogForm("IMM5257"), ClientProfile{}, Application{}, member_);
+        EXPECT_TRUE(sheet.loading());
+    }
+    settle(200);
+    EXPECT_EQ(loadFormValues(member_, "IMM5257").size(), 1u);
+}
+
+}  // namespace
