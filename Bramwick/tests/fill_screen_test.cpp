@@ -3,6 +3,7 @@
 // right until the form's own checks pass.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 #include <memory>
 
 #include "Engine/Bramwick.h"
+#include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
+#include "Model/MemberFiles.h"
 #include "Forms/FormValues.h"
 #include "Model/AppStore.h"
 #include "Model/SampleData.h"
@@ -178,6 +181,56 @@ TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
     }
     settle(200);
     EXPECT_EQ(loadFormValues(member_, "IMM5257").size(), 1u);
+}
+
+// A fill that cannot run says why on the screen and writes nothing into the member folder.
+TEST_F(FillScreen, AFailedFillIsShownAndWritesNothing) {
+    FormMapping broken = *catalogForm("IMM5257");
+    broken.blank = "no-such-blank";
+    const QStringList before = QDir(member_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    FormFillSheet *sheet = detail_->openFill(broken);
+    ASSERT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
+    fill(sheet);
+    EXPECT_FALSE(sheet->result());
+    EXPECT_TRUE(sheet->errorText().contains(QStringLiteral("no-such-blank.pdf"))) << sheet->errorText().toStdString();
+    EXPECT_EQ(text(sheet, "errorText"), sheet->errorText());
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("fillButton"))->isEnabled());
+    EXPECT_EQ(QDir(member_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+// A filled work permit form imported on the screen of a new member's IMM 1295: the records reach
+// the member and the locked rows, the form's own answers reach the editable rows.
+TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
+    QTemporaryDir filledFolder;
+    const FillResult filled = fillAndCheck(*catalogForm("IMM1295"), demoProfile(), demoWorkApplication(),
+                                           filledFolder.path(), {{"form1.Page4.Consent0.Choice", "Y"}});
+    ASSERT_TRUE(filled.outcome) << filled.errorText;
+
+    Application work;
+    work.kind = ApplicationKind::work;
+    const QString fresh = *store_->createCase(ClientProfile{}, work, true);
+    ClientDetail detail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
+    detail.setIdentityConfirmation([](const QString &) { return true; });
+    detail.resize(1100, 800);
+    detail.show();
+    FormFillSheet *sheet = detail.openFill(*catalogForm("IMM1295"));
+    ASSERT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
+    auto familyRow = [&] {
+        for (const FieldView &v : sheet->views())
+            if (v.readonly && v.conceptKey && *v.conceptKey == "name.family") return v.value;
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(familyRow(), "");
+
+    auto *import = qobject_cast<ProfileImportSheet *>(sheet->openImport());
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->source(), ProfileImportSheet::Source::pdf);
+    import->runImport(filled.outcome->output);
+    settle(20);
+    EXPECT_EQ(readMemberProfile(fresh)->name.family, demoProfile().name.family);
+    EXPECT_EQ(familyRow(), demoProfile().name.family);
+    EXPECT_EQ(sheet->localValue("form1.Page4.Consent0.Choice"), QStringLiteral("Y"));
+    EXPECT_EQ(loadFormValues(fresh, "IMM1295").at("form1.Page4.Consent0.Choice"), "Y");
 }
 
 }  // namespace

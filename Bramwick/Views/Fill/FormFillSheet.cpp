@@ -222,7 +222,9 @@ void FormFillSheet::startLoading() {
 void FormFillSheet::saveLocal() {
     // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
     if (loading_ || views_.empty()) return;
-    saveFormValues(folder_, form_.id, ownValuesToKeep(views_, local_));
+    const FormValues keep = ownValuesToKeep(views_, local_);
+    if (keep == loadFormValues(folder_, form_.id)) return;  // nothing to write (nor a file to create)
+    saveFormValues(folder_, form_.id, keep);
 }
 
 QString FormFillSheet::localValue(const std::string &path) const {
@@ -629,7 +631,10 @@ QWidget *FormFillSheet::openImport() {
 void FormFillSheet::recordsChanged(const ClientProfile &profile, const Application &application) {
     profile_ = profile;
     application_ = application;
-    if (loading_) return;  // the running load reads the values file itself
+    if (loading_) {  // the running load has older records: read again
+        startLoading();
+        return;
+    }
     local_ = loadFormValues(folder_, form_.id);
     const auto schema = SchemaCache::lookup(form_.id);
     if (!schema.empty()) views_ = buildFieldViews(form_, schema, profile_, application_, local_);
