@@ -25,6 +25,7 @@
 #include "Views/Common/Icons.h"
 #include "Views/Common/LazyDropdown.h"
 #include "Views/Common/PushHeader.h"
+#include "Views/Common/SectionHeader.h"
 #include "Views/Common/SegmentedControl.h"
 #include "Views/Common/Typography.h"
 #include "Views/Import/ProfileImportSheet.h"
@@ -77,18 +78,6 @@ void clearLayout(QLayout *layout) {
     }
 }
 
-QWidget *groupHeader(const QString &title) {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("sectionHeader"));
-    bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
-    bar->setPalette(p);
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(16, 5, 16, 5);
-    h->addWidget(label(title, Style::subheadline, Tone::secondary, QFont::Bold), 1);
-    return bar;
-}
 
 }  // namespace
 
@@ -380,7 +369,7 @@ void FormFillSheet::buildMoreRows() {
     const size_t end = std::min(pending_.size(), pendingAt_ + kRowsPerStep);
     for (; pendingAt_ < end; ++pendingAt_) {
         const auto &[group, index] = pending_[pendingAt_];
-        if (!group.isEmpty()) rowsLayout_->addWidget(groupHeader(group));
+        if (!group.isEmpty()) rowsLayout_->addWidget(sectionHeader(group));
         QWidget *row = makeRow(views_[index]);
         rowsLayout_->addWidget(row);
         rowWidgets_[views_[index].path] = row;

@@ -14,6 +14,7 @@
 
 #include "Model/DateText.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/SectionHeader.h"
 #include "Views/Common/Typography.h"
 
 using namespace Typography;
@@ -23,21 +24,6 @@ namespace {
 constexpr int kPauseMs = 400;
 
 bool validDate(const QString &text, bool monthOnly) { return monthOnly ? isMonthText(text) : isWholeDateText(text); }
-
-QWidget *sectionHeader(const QString &title, QWidget *trailing) {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("sectionHeader"));
-    bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
-    bar->setPalette(p);
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(16, 5, 16, 5);
-    auto *t = label(title, Style::subheadline, Tone::secondary, QFont::Bold);
-    h->addWidget(t, 1);
-    if (trailing) h->addWidget(trailing);
-    return bar;
-}
 
 } // namespace
 
