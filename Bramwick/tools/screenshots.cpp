@@ -160,7 +160,7 @@ int main(int argc, char **argv) {
             {
                 QTemporaryDir folder;
                 FormFillSheet fill(*catalogForm("IMM5257"), demoProfile(), demoApplication(), folder.path());
-                fill.resize(window.size() - QSize(330, 0));
+                fill.resize(window.size());
                 fill.show();
                 QSignalSpy loaded(&fill, &FormFillSheet::loaded);
                 if (fill.loading()) loaded.wait(30000);

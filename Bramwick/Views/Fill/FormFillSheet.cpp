@@ -585,6 +585,7 @@ void FormFillSheet::showSuccessPanel() {
     next->setAlignment(Qt::AlignHCenter);
     next->setWordWrap(true);
     next->setFixedWidth(520);
+    next->setMinimumHeight(next->heightForWidth(520));  // a centred label gets no height for its width
     layout->addWidget(next, 0, Qt::AlignHCenter);
 
     auto *buttons = new QHBoxLayout;
