@@ -3,6 +3,7 @@
 // right until the form's own checks pass.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,8 +55,7 @@ protected:
         const FormMapping *form = catalogForm(formId);
         EXPECT_NE(form, nullptr);
         FormFillSheet *sheet = detail_->openFill(*form);
-        EXPECT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
-        settle(20);
+        EXPECT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
         return sheet;
     }
     static void fill(FormFillSheet *sheet) {
@@ -63,8 +63,7 @@ protected:
         ASSERT_TRUE(button && button->isEnabled());
         button->click();
         EXPECT_TRUE(sheet->busy());
-        ASSERT_TRUE(waitFor([&] { return !sheet->busy(); }, 60000));
-        settle(20);
+        ASSERT_TRUE(waitFor([&] { return !sheet->busy() && sheet->rowsBuilt(); }, 60000));
     }
     static QString text(FormFillSheet *sheet, const char *name) {
         auto *l = sheet->findChild<QLabel *>(QString::fromLatin1(name));
@@ -189,7 +188,7 @@ TEST_F(FillScreen, AFailedFillIsShownAndWritesNothing) {
     broken.blank = "no-such-blank";
     const QStringList before = QDir(member_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     FormFillSheet *sheet = detail_->openFill(broken);
-    ASSERT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
     fill(sheet);
     EXPECT_FALSE(sheet->result());
     EXPECT_TRUE(sheet->errorText().contains(QStringLiteral("no-such-blank.pdf"))) << sheet->errorText().toStdString();
@@ -214,7 +213,7 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
     detail.resize(1100, 800);
     detail.show();
     FormFillSheet *sheet = detail.openFill(*catalogForm("IMM1295"));
-    ASSERT_TRUE(waitFor([&] { return !sheet->loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
     auto familyRow = [&] {
         for (const FieldView &v : sheet->views())
             if (v.readonly && v.conceptKey && *v.conceptKey == "name.family") return v.value;
@@ -231,6 +230,42 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
     EXPECT_EQ(familyRow(), demoProfile().name.family);
     EXPECT_EQ(sheet->localValue("form1.Page4.Consent0.Choice"), QStringLiteral("Y"));
     EXPECT_EQ(loadFormValues(fresh, "IMM1295").at("form1.Page4.Consent0.Choice"), "Y");
+}
+
+// The form's own answers are written as they are typed, ticked or chosen; a cleared one goes.
+TEST_F(FillScreen, OwnAnswersAreWrittenAsTheyChange) {
+    const std::string boxPath = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.Other";
+    ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{boxPath, "0"}}));
+    FormFillSheet *sheet = open("IMM5257");
+    const FieldView *text = nullptr;
+    for (const FieldView &v : sheet->views())
+        if (!text && !v.readonly && v.type != "dropdown" && v.type != "yesno" && v.type != "checkbox") text = &v;
+    ASSERT_TRUE(text);
+    auto *edit = sheet->rowWidget(text->path)->findChild<QLineEdit *>();
+    ASSERT_TRUE(edit) << text->path;
+    QTest::keyClicks(edit, QStringLiteral("Toronto"));
+    EXPECT_EQ(loadFormValues(member_, "IMM5257").at(text->path), "Toronto");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_FALSE(loadFormValues(member_, "IMM5257").contains(text->path));
+
+    // A stored "0" shows off; ticking stores "1", unticking removes it.
+    ASSERT_TRUE(sheet->rowWidget(boxPath));
+    auto *check = sheet->rowWidget(boxPath)->findChild<QCheckBox *>();
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isChecked());
+    check->click();
+    EXPECT_EQ(loadFormValues(member_, "IMM5257").at(boxPath), "1");
+    check->click();
+    EXPECT_FALSE(loadFormValues(member_, "IMM5257").contains(boxPath));
+}
+
+TEST(LazyDropdownTitle, NothingChosenAnOptionsLabelOrTheValueItself) {
+    const std::vector<BWFieldOption> options{{"M", "Male"}, {"F", "Female"}};
+    EXPECT_EQ(LazyDropdown::titleFor(options, QString()), QStringLiteral("— 未选 —"));
+    EXPECT_EQ(LazyDropdown::titleFor(options, QStringLiteral("F")), QStringLiteral("Female"));
+    EXPECT_EQ(LazyDropdown::titleFor(options, QStringLiteral("Other")), QStringLiteral("Other"));
+    EXPECT_EQ(LazyDropdown::titleFor({}, QStringLiteral("X")), QStringLiteral("X"));
 }
 
 }  // namespace

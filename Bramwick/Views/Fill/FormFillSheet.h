@@ -54,6 +54,8 @@ public:
     // The row of a question, once it is built; null when the row is hidden or not built yet.
     QWidget *rowWidget(const std::string &path) const;
     QScrollArea *rowsArea() const { return scroll_; }
+    // Whether every shown row has its widgets (they are made a few at a time after loading).
+    bool rowsBuilt() const { return !loading_ && pendingAt_ == pending_.size(); }
 
     // Fills the blank form and checks it in the background; fillFinished when done.
     void fill();
