@@ -14,6 +14,7 @@
 
 #include "Views/Assistant/AIBubble.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/LayoutClearing.h"
 #include "Views/Common/Typography.h"
 
 using namespace Typography;
@@ -169,10 +170,7 @@ void AIChatPanel::setClientName(const std::optional<QString> &clientName) {
 }
 
 void AIChatPanel::rebuildConversation() {
-    while (QLayoutItem *item = conversation_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(conversation_);
     for (const AIMessage &m : script(clientName_)) conversation_->addWidget(new AIBubble(m));
 }
 

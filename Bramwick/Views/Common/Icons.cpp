@@ -135,6 +135,10 @@ QColor secondaryText() {
     return c;
 }
 
+QColor errorRed() { return QColor(0xc5, 0x22, 0x1f); }
+QColor warningOrange() { return QColor(0xe3, 0x7c, 0x00); }
+QColor successGreen() { return QColor(0x1e, 0x9e, 0x4a); }
+
 QColor tertiaryText() {
     QColor c = QApplication::palette().color(QPalette::WindowText);
     c.setAlphaF(0.38);

@@ -38,5 +38,9 @@ QStringList symbols();
 QColor accent();
 QColor secondaryText();
 QColor tertiaryText();
+// Failures and errors, warnings and issues, success.
+QColor errorRed();
+QColor warningOrange();
+QColor successGreen();
 
 } // namespace Icons

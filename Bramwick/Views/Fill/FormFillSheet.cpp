@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "Forms/FormValues.h"
 #include "Forms/SchemaCache.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/LayoutClearing.h"
 #include "Views/Common/LazyDropdown.h"
 #include "Views/Common/PushHeader.h"
 #include "Views/Common/SectionHeader.h"
@@ -35,9 +37,6 @@ using namespace Typography;
 
 namespace {
 
-const QColor kRed(0xd7, 0x00, 0x15);
-const QColor kOrange(0xe6, 0x7e, 0x00);
-const QColor kGreen(0x24, 0x8a, 0x3d);
 const QString kReaderNote = QStringLiteral("注意：部分内容本工具未能完整检查，请同时在 Adobe Reader 里 Validate。");
 constexpr size_t kRowsPerStep = 40;
 
@@ -47,8 +46,6 @@ QElapsedTimer &tapClock() {
 }
 
 double sinceTap() { return tapClock().isValid() ? double(tapClock().nsecsElapsed()) / 1e6 : 0.0; }
-
-QString colourCss(const QColor &c) { return c.name(); }
 
 QWidget *tintedPanel(const QColor &tint) {
     auto *panel = new QFrame;
@@ -67,16 +64,6 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size) {
     return l;
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout *inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
 
 
 }  // namespace
@@ -91,10 +78,7 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
     v->setSpacing(0);
 
     auto *header = new PushHeader(q(form_.title));
-    connect(header, &PushHeader::back, this, [this] {
-        saveLocal();
-        emit backRequested();
-    });
+    connect(header, &PushHeader::back, this, &FormFillSheet::backRequested);
     importButton_ = new QPushButton(Icons::icon(QStringLiteral("wand.and.sparkles")), QString());
     importButton_->setObjectName(QStringLiteral("importButton"));
     importButton_->setToolTip(QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"));
@@ -107,15 +91,12 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
     fillButton_->setStyleSheet(QStringLiteral(
         "QPushButton#fillButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; font-weight: 600; }"
         "QPushButton#fillButton:disabled { background: #9bbbe3; }")
-                                   .arg(colourCss(Icons::accent())));
+                                   .arg(Icons::accent().name()));
     connect(fillButton_, &QPushButton::clicked, this, &FormFillSheet::fill);
     doneButton_ = new QPushButton(QStringLiteral("完成"));
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     doneButton_->setMinimumHeight(30);
-    connect(doneButton_, &QPushButton::clicked, this, [this] {
-        saveLocal();
-        emit backRequested();
-    });
+    connect(doneButton_, &QPushButton::clicked, this, &FormFillSheet::backRequested);
     header->addTrailing(importButton_);
     header->addTrailing(fillButton_);
     header->addTrailing(doneButton_);
@@ -153,6 +134,7 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
     loadingLabel_ = label(QStringLiteral("正在载入表单字段…"), Style::body, Tone::secondary);
     rowsLayout_->addWidget(loadingLabel_);
     scroll_->setWidget(content);
+    scroll_->viewport()->installEventFilter(this);
     pages_->addWidget(rowsPage);
     rowsPage_ = rowsPage;
 
@@ -173,7 +155,7 @@ void FormFillSheet::markTap() { tapClock().start(); }
 void FormFillSheet::startLoading() {
     qInfo().noquote() << QString::asprintf("[OPEN] tap→onAppear %.0fms", sinceTap());
     QPointer<FormFillSheet> self(this);
-    const int generation = ++generation_;
+    const int generation = ++loadGeneration_;
     std::thread([self, generation, form = form_, profile = profile_, application = application_, folder = folder_] {
         QElapsedTimer t;
         t.start();
@@ -192,7 +174,8 @@ void FormFillSheet::startLoading() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, generation, values = std::move(values), rows = std::move(rows), schemaMissing]() mutable {
-                if (!self || self->generation_ != generation) return;
+                if (!self || self->loadGeneration_ != generation) return;
+                self->saved_ = values;
                 self->local_ = std::move(values);
                 self->views_ = std::move(rows);
                 if (schemaMissing)
@@ -211,9 +194,9 @@ void FormFillSheet::startLoading() {
 void FormFillSheet::saveLocal() {
     // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
     if (loading_ || views_.empty()) return;
-    const FormValues keep = ownValuesToKeep(views_, local_);
-    if (keep == loadFormValues(folder_, form_.id)) return;  // nothing to write (nor a file to create)
-    saveFormValues(folder_, form_.id, keep);
+    FormValues keep = ownValuesToKeep(views_, local_);
+    if (keep == saved_) return;  // nothing to write (nor a file to create)
+    if (saveFormValues(folder_, form_.id, keep)) saved_ = std::move(keep);
 }
 
 QString FormFillSheet::localValue(const std::string &path) const {
@@ -256,13 +239,12 @@ void FormFillSheet::showStatus() {
     clearLayout(status_->layout());
     auto *layout = static_cast<QVBoxLayout *>(status_->layout());
     if (!errorText_.isEmpty()) {
-        auto *panel = tintedPanel(kRed);
-        panel->setObjectName(QStringLiteral("statusPanel"));
+        auto *panel = tintedPanel(Icons::errorRed());
         auto *h = new QHBoxLayout(panel);
-        h->addWidget(iconLabel(QStringLiteral("xmark.octagon.fill"), kRed, 18), 0, Qt::AlignTop);
+        h->addWidget(iconLabel(QStringLiteral("xmark.octagon.fill"), Icons::errorRed(), 18), 0, Qt::AlignTop);
         auto *text = label(errorText_, Style::callout);
         text->setObjectName(QStringLiteral("errorText"));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(text, 1);
         layout->addWidget(panel);
@@ -270,10 +252,10 @@ void FormFillSheet::showStatus() {
         const auto list = errorList();
         const int count = int(list.size());
         const int current = std::min(count - 1, errorCursor_);
-        auto *panel = tintedPanel(kOrange);
+        auto *panel = tintedPanel(Icons::warningOrange());
         auto *col = new QVBoxLayout(panel);
         auto *top = new QHBoxLayout;
-        top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), kOrange, 18));
+        top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), Icons::warningOrange(), 18));
         auto *headline = label(QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
                                    .arg(result_->missing.size())
                                    .arg(result_->formatErr.size()),
@@ -302,8 +284,11 @@ void FormFillSheet::showStatus() {
         top->addWidget(up);
         top->addWidget(down);
         col->addLayout(top);
-        auto *jump = new QPushButton(QStringLiteral("• ") + issueName(list[size_t(current)]));
+        const QString name = QStringLiteral("• ") + issueName(list[size_t(current)]);
+        auto *jump = new QPushButton;
         jump->setObjectName(QStringLiteral("currentError"));
+        jump->setText(jump->fontMetrics().elidedText(name, Qt::ElideRight, std::max(200, scroll_->viewport()->width() - 40)));
+        jump->setToolTip(name);
         jump->setFlat(true);
         jump->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 2px;"));
         connect(jump, &QPushButton::clicked, this, &FormFillSheet::scrollToCurrent);
@@ -318,8 +303,12 @@ int FormFillSheet::labelWidth() const {
     return rowWidth_ > 0 ? std::max(int(rowWidth_ * 0.5 - 6), 140) : 230;
 }
 
-void FormFillSheet::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
+bool FormFillSheet::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) updateRowWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormFillSheet::updateRowWidth() {
     const int width = scroll_->viewport()->width() - 32;
     if (width == rowWidth_) return;
     rowWidth_ = width;
@@ -329,7 +318,7 @@ void FormFillSheet::resizeEvent(QResizeEvent *event) {
 }
 
 void FormFillSheet::buildRows() {
-    ++generation_;
+    ++rowsGeneration_;
     clearLayout(rowsLayout_);
     loadingLabel_ = nullptr;
     rowWidgets_.clear();
@@ -375,9 +364,9 @@ void FormFillSheet::buildMoreRows() {
         rowWidgets_[views_[index].path] = row;
     }
     if (pendingAt_ < pending_.size()) {
-        const int generation = generation_;
+        const int generation = rowsGeneration_;
         QTimer::singleShot(0, this, [this, generation] {
-            if (generation == generation_) buildMoreRows();
+            if (generation == rowsGeneration_) buildMoreRows();
         });
     }
 }
@@ -394,13 +383,13 @@ QWidget *FormFillSheet::makeRow(const FieldView &view) {
     // The label column: the lock of a read-only row, the label (wrapping), a red "*" for a
     // required question of the form's own; right-aligned against the value.
     QString text = q(view.label).toHtmlEscaped();
-    if (!view.readonly && view.required) text += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(colourCss(kRed));
+    if (!view.readonly && view.required) text += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(Icons::errorRed().name());
     auto *name = label(text, Style::callout, view.readonly ? Tone::secondary : Tone::primary);
     name->setObjectName(QStringLiteral("rowLabel"));
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (inError) name->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+    if (inError) name->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
     auto *lock = view.readonly ? iconLabel(QStringLiteral("lock.fill"), Icons::tertiaryText(), 11) : new QLabel;
     lock->setFixedWidth(12);
     lock->setObjectName(QStringLiteral("lockColumn"));
@@ -418,7 +407,7 @@ QWidget *FormFillSheet::makeRow(const FieldView &view) {
     if (view.readonly) {
         auto *value = label(view.value.empty() ? QStringLiteral("—") : q(view.value), Style::callout,
                             inError ? Tone::primary : Tone::secondary);
-        if (inError) value->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kRed)));
+        if (inError) value->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         editor = value;
     } else if (view.type == "dropdown") {
@@ -482,7 +471,7 @@ void FormFillSheet::scrollToCurrent() {
     }
     row->setAutoFillBackground(true);
     QPalette p = row->palette();
-    p.setColor(QPalette::Window, QColor(kOrange.red(), kOrange.green(), kOrange.blue(), 40));
+    p.setColor(QPalette::Window, QColor(Icons::warningOrange().red(), Icons::warningOrange().green(), Icons::warningOrange().blue(), 40));
     row->setPalette(p);
     marked_ = row;
     // Centred now, and again once rows built just now have resized the scrolled content.
@@ -499,7 +488,6 @@ void FormFillSheet::scrollToCurrent() {
 
 void FormFillSheet::fill() {
     if (busy_ || loading_) return;
-    saveLocal();
     busy_ = true;
     errorText_.clear();
     result_.reset();
@@ -551,7 +539,7 @@ void FormFillSheet::showSuccessPanel() {
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(12);
     layout->addStretch(1);
-    auto *seal = iconLabel(QStringLiteral("checkmark.seal.fill"), kGreen, 56);
+    auto *seal = iconLabel(QStringLiteral("checkmark.seal.fill"), Icons::successGreen(), 56);
     layout->addWidget(seal, 0, Qt::AlignHCenter);
     auto *title = label(QStringLiteral("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
@@ -574,7 +562,7 @@ void FormFillSheet::showSuccessPanel() {
     }
     if (result_ && !result_->full) {
         auto *note = label(kReaderNote, Style::callout);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(kOrange)));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::warningOrange().name()));
         note->setAlignment(Qt::AlignHCenter);
         layout->addWidget(note);
     }
@@ -609,7 +597,6 @@ void FormFillSheet::showSuccessPanel() {
 }
 
 QWidget *FormFillSheet::openImport() {
-    saveLocal();
     auto *sheet = new ProfileImportSheet(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setSource(ProfileImportSheet::Source::pdf);
@@ -625,7 +612,7 @@ void FormFillSheet::recordsChanged(const ClientProfile &profile, const Applicati
         startLoading();
         return;
     }
-    local_ = loadFormValues(folder_, form_.id);
+    local_ = saved_ = loadFormValues(folder_, form_.id);
     const auto schema = SchemaCache::lookup(form_.id);
     if (!schema.empty()) views_ = buildFieldViews(form_, schema, profile_, application_, local_);
     errorText_.clear();

@@ -3,7 +3,6 @@
 // read-only, the form's own questions editable and saved as they change), one button that fills
 // the blank form and checks the result with the form's own rules, then the issues to step
 // through, or the finished file.
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -76,7 +75,7 @@ signals:
     void importShared(const ImportDelivery &delivery);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startLoading();
@@ -89,6 +88,7 @@ private:
     void scrollToCurrent();
     void showSuccessPanel();
     int labelWidth() const;
+    void updateRowWidth();
 
     FormMapping form_;
     ClientProfile profile_;
@@ -97,6 +97,7 @@ private:
 
     std::vector<FieldView> views_;
     std::map<std::string, std::string> local_;
+    std::map<std::string, std::string> saved_;  // what the values file holds, as this screen wrote or read it
     std::set<std::string> errorPaths_;
     std::optional<BWValidation> result_;
     std::optional<BWFormInfo> outputInfo_;
@@ -108,7 +109,8 @@ private:
     int errorCursor_ = 0;
     int rowWidth_ = 0;
     bool rowsReported_ = false;
-    int generation_ = 0;  // rows of an older build stop being added
+    int loadGeneration_ = 0;  // a load started again drops the older one's result
+    int rowsGeneration_ = 0;  // rows of an older build stop being added
 
     // The rows still to build, in order: (group header text or empty, row index).
     std::vector<std::pair<QString, size_t>> pending_;

@@ -24,7 +24,7 @@ using namespace Typography;
 namespace {
 
 QPalette redText(QPalette p) {
-    p.setColor(QPalette::WindowText, QColor(0xc5, 0x22, 0x1f));
+    p.setColor(QPalette::WindowText, Icons::errorRed());
     return p;
 }
 
@@ -41,7 +41,7 @@ public:
                            Style::callout, Tone::secondary));
         auto *warning = label(QStringLiteral("注意：把客户资料粘进 ChatGPT 意味着数据会离开本机，请按需使用。"), Style::caption);
         QPalette p = warning->palette();
-        p.setColor(QPalette::WindowText, QColor(0xe3, 0x7c, 0x00));
+        p.setColor(QPalette::WindowText, Icons::warningOrange());
         warning->setPalette(p);
         v->addWidget(warning);
         auto *row = new QHBoxLayout;

@@ -72,7 +72,6 @@ QToolButton *iconButton(const QString &symbol, const QColor &tint, const QString
     return b;
 }
 
-QColor green() { return QColor(0x1e, 0x9e, 0x4a); }
 
 } // namespace
 
@@ -324,7 +323,7 @@ void ClientDetail::setTab(Tab tab) {
 void ClientDetail::setEditing(bool editing) {
     editing_ = editing;
     editButton_->setIcon(Icons::tinted(editing ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("square.and.pencil"),
-                                       editing ? green() : Icons::accent()));
+                                       editing ? Icons::successGreen() : Icons::accent()));
     editButton_->setToolTip(editing ? QStringLiteral("完成编辑（回到只读预览）") : QStringLiteral("编辑"));
     profileEditor_->setEditing(editing);
     applicationEditor_->setEditing(editing);
@@ -335,7 +334,7 @@ QString ClientDetail::message() const { return messageBar_->isVisible() ? messag
 void ClientDetail::showMessage(const QString &text, bool warning, const QString &openPath) {
     messageText_->setText(text);
     QPalette p = messageText_->palette();
-    p.setColor(QPalette::WindowText, warning ? QColor(0xc5, 0x22, 0x1f) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, warning ? Icons::errorRed() : palette().color(QPalette::WindowText));
     messageText_->setPalette(p);
     messagePath_ = openPath;
     messageAction_->setVisible(!openPath.isEmpty());

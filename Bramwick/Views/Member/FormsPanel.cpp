@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include "Forms/MemberForms.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/LayoutClearing.h"
 #include "Views/Common/Typography.h"
 
 using namespace Typography;
@@ -177,10 +178,7 @@ void FormsPanel::downloadMissingBlanks() {
 
 void FormsPanel::setApplication(const Application &application) {
     application_ = application;
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    clearLayout(rows_);
     const auto &catalog = formCatalog();
     const std::string primary = primaryFormID(application);
     for (const FormMapping &form : memberForms(application, catalog)) rows_->addWidget(makeRow(form, form.id == primary));

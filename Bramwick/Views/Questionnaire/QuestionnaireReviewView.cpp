@@ -113,7 +113,7 @@ QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QW
     error_->setAlignment(Qt::AlignCenter);
     error_->setWordWrap(true);
     QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xc5, 0x22, 0x1f));
+    red.setColor(QPalette::WindowText, Icons::errorRed());
     error_->setPalette(red);
     ev->addWidget(error_);
     ev->addWidget(label(QStringLiteral("也可以把 PDF 直接拖到这里。"), Style::caption, Tone::tertiary), 0, Qt::AlignHCenter);

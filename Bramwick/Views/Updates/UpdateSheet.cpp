@@ -88,7 +88,7 @@ void UpdateSheet::showPhase() {
     case Kind::failed: {
         phaseText_->setText(p.message);
         QPalette pal = phaseText_->palette();
-        pal.setColor(QPalette::WindowText, QColor(0xc5, 0x22, 0x1f));
+        pal.setColor(QPalette::WindowText, Icons::errorRed());
         phaseText_->setPalette(pal);
         break;
     }
