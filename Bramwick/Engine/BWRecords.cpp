@@ -102,7 +102,8 @@ void from_json(const json &j, BWIssue &v) {
 }
 
 void to_json(json &j, const BWValidation &v) {
-    j = json{{"format_err", v.formatErr}, {"full", v.full}, {"missing", v.missing}, {"report", v.report}};
+    j = json{{"format_err", v.formatErr}, {"full", v.full},         {"incomplete", v.incomplete},
+             {"missing", v.missing},      {"report", v.report},     {"warnings", v.warnings}};
 }
 void from_json(const json &j, BWValidation &v) {
     requireObject(j, "validation");
@@ -110,6 +111,9 @@ void from_json(const json &j, BWValidation &v) {
     v.full = boolean(j, "full");
     v.missing = list<BWIssue>(j, "missing");
     v.report = text(j, "report");
+    // Answers of engines before these were reported carry neither.
+    v.warnings = j.contains("warnings") ? list<BWIssue>(j, "warnings") : std::vector<BWIssue>{};
+    v.incomplete = j.contains("incomplete") ? list<std::string>(j, "incomplete") : std::vector<std::string>{};
 }
 
 void to_json(json &j, const BWFieldOption &v) { j = json{{"label", v.label}, {"value", v.value}}; }
@@ -198,6 +202,8 @@ size_t hash<BWValidation>::operator()(const BWValidation &v) const noexcept {
     size_t seed = 0;
     combineList(seed, v.missing);
     combineList(seed, v.formatErr);
+    combineList(seed, v.warnings);
+    for (const auto &reason : v.incomplete) combine(seed, hashText(reason));
     combine(seed, hashText(v.report));
     combine(seed, v.full ? 1 : 0);
     return seed;

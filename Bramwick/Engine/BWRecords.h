@@ -33,11 +33,15 @@ struct BWIssue {
 struct BWValidation {
     std::vector<BWIssue> missing;
     std::vector<BWIssue> formatErr;  // JSON key "format_err"
+    // Fields the form only colours red: the file still passes its Validate button.
+    std::vector<BWIssue> warnings;
     std::string report;
-    bool full = false;               // every section of the checks ran to completion
+    bool full = false;               // the whole check ran: every script loaded, every section ended
+    std::vector<std::string> incomplete;  // why it did not, when it did not
 
-    // Nothing missing and nothing malformed.
-    bool passed() const { return missing.empty() && formatErr.empty(); }
+    // The form's Validate button would pass the file: the whole check ran and found nothing
+    // missing and nothing malformed.
+    bool passed() const { return full && missing.empty() && formatErr.empty(); }
     bool operator==(const BWValidation &) const = default;
 };
 

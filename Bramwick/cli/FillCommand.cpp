@@ -70,8 +70,11 @@ int runFill(const QStringList &argsIn) {
     const nlohmann::json answer = {{"output", result.outcome->output.toStdString()},
                                    {"missing", issuesJSON(v.missing)},
                                    {"format_err", issuesJSON(v.formatErr)},
+                                   {"warnings", issuesJSON(v.warnings)},
                                    {"report", v.report},
-                                   {"full", v.full}};
+                                   {"full", v.full},
+                                   {"incomplete", v.incomplete}};
     std::fputs(prettyJSONText(answer).c_str(), stdout);
-    return requireComplete && !(v.missing.empty() && v.formatErr.empty()) ? 3 : 0;
+    // A check that could not run to its end has not passed either.
+    return requireComplete && !v.passed() ? 3 : 0;
 }

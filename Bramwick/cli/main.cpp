@@ -42,7 +42,8 @@ void printUsage(std::FILE *to) {
     std::fprintf(to, "  -h | --help | help                print this text\n");
     std::fprintf(to, "FORM_ID: IMM5257 or IMM1295 (any letter case)\n");
     std::fprintf(to, "exit status: 0 done, 1 failed (the reason on standard error), 2 wrong usage,\n"
-                     "             3 fill --require-complete found missing or malformed fields\n");
+                     "             3 fill --require-complete: the check found missing or malformed fields,\n"
+                     "               or could not run to its end\n");
 }
 
 }  // namespace

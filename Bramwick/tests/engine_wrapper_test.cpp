@@ -236,12 +236,12 @@ TEST(BWRecordsTest, ValidationPassedOnlyWhenNothingMissingOrMalformed) {
         bool full, passed;
     } cases[] = {
         {{}, {}, true, true},
-        {{}, {}, false, true},  // scripts that did not finish do not fail the check
+        {{}, {}, false, false},  // a check that did not run to its end has not passed
         {{issue}, {}, true, false},
         {{}, {issue}, true, false},
     };
     for (const auto &c : cases) {
-        BWValidation v{c.missing, c.formatErr, "", c.full};
+        BWValidation v{.missing = c.missing, .formatErr = c.formatErr, .full = c.full};
         EXPECT_EQ(v.passed(), c.passed) << c.missing.size() << c.formatErr.size() << c.full;
     }
 }
@@ -262,9 +262,14 @@ TEST(BWRecordsTest, FieldSpecEncodingLeavesOutAbsentOptions) {
 }
 
 TEST(BWRecordsTest, RecordsRoundTripThroughTheirJson) {
-    BWValidation v{{{"p1", "L1"}}, {{"p2", "L2"}}, "r", true};
-    EXPECT_EQ(json(v).dump(), R"({"format_err":[{"label":"L2","path":"p2"}],"full":true,"missing":[{"label":"L1","path":"p1"}],"report":"r"})");
+    BWValidation v{.missing = {{"p1", "L1"}}, .formatErr = {{"p2", "L2"}}, .warnings = {{"p3", "L3"}},
+                   .report = "r", .full = false, .incomplete = {"validateX: boom"}};
+    EXPECT_EQ(json(v).dump(), R"({"format_err":[{"label":"L2","path":"p2"}],"full":false,"incomplete":["validateX: boom"],)"
+                              R"("missing":[{"label":"L1","path":"p1"}],"report":"r","warnings":[{"label":"L3","path":"p3"}]})");
     EXPECT_EQ(json(v).get<BWValidation>(), v);
+    // An answer without warnings and reasons (an older engine's) still reads.
+    const BWValidation older = json::parse(R"({"format_err":[],"full":true,"missing":[],"report":""})").get<BWValidation>();
+    EXPECT_TRUE(older.warnings.empty() && older.incomplete.empty() && older.passed());
 
     BWWorkLocationLOV lov{{{"11", "BC"}}, {{"11", {{"8634", "Vancouver"}}}, {"12", {}}}};
     EXPECT_EQ(json(lov).get<BWWorkLocationLOV>(), lov);

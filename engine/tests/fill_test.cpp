@@ -260,9 +260,17 @@ TEST(FillFormat, ProblemsAreReportedPerPathBeforeTheInputIsOpened) {
     };
     const std::vector<Case> cases = {
         {"a.Name.FamilyName", "O'Neil-Smith Jr", ""},
-        {"a.Name.FamilyName", "Li3", "FamilyName 含非法字符 ['3']；只允许字母/连字符/撇号/空格"},
-        {"a.GivenName", "张 1@", "GivenName 含非法字符 ['张', '1', '@']；只允许字母/连字符/撇号/空格"},
-        {"a.Row[2].FamilyName[1]", "x_", "FamilyName 含非法字符 ['_']；只允许字母/连字符/撇号/空格"},
+        // The forms' own pattern takes the French letters; a hyphen or apostrophe only after the
+        // first character.
+        {"a.GivenName", "Renée Françoise", ""},
+        {"a.GivenName", "ÉLOÏSE Œ", ""},
+        {"a.Name.FamilyName", "-Li", "FamilyName 含非法字符 ['-']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.Name.FamilyName", "'Li", "FamilyName 含非法字符 [''']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.GivenName", "Zoë Núñez", "GivenName 含非法字符 ['ú', 'ñ']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.GivenName", "Ren\xe9" "e", "GivenName 含非法字符 ['\xe9']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.Name.FamilyName", "Li3", "FamilyName 含非法字符 ['3']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.GivenName", "张 1@", "GivenName 含非法字符 ['张', '1', '@']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
+        {"a.Row[2].FamilyName[1]", "x_", "FamilyName 含非法字符 ['_']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号"},
         {"a.Year", "", ""},
         {"a.Year", "2099", ""},
         {"a.Year", "1899", "Year 超出范围: 1899"},
@@ -297,7 +305,7 @@ TEST(FillFormat, AllProblemLinesInAssignmentOrder) {
               "字段格式校验未通过:\n"
               "  p.Month: Month 只能是数字，得到 x\n"
               "  p.Year: Year 超出范围: 18\n"
-              "  L[0].FamilyName: FamilyName 含非法字符 ['1']；只允许字母/连字符/撇号/空格");
+              "  L[0].FamilyName: FamilyName 含非法字符 ['1']；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号");
 }
 
 // ---- edits of the datasets tree (small generated forms) ----

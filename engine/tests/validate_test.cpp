@@ -331,7 +331,7 @@ TEST(ValidateRun, ScriptsSeeTheValuesAndMarkFields) {
             "function validateMarried() { color.markRequired(xfa.resolveNode('PersonalDetails.Married.Yes'));\n"
             "  color.markRequired(xfa.resolveNode('Page1.PersonalDetails.Married[0].No')); }\n"
             "function validateMail() { var e = xfa.resolveNode('Email');\n"
-            "  if (!e.isNull && e.rawValue.indexOf('@') < 0) color.markIncorrect(e);\n"
+            "  if (!e.isNull && e.rawValue.indexOf('@') < 0) { color.markIncorrect(e); globFirstField.value = e.somExpression; }\n"
             "  SetColor(e); }\n"
             "function validateLocked() { util.enableField('Page1.PersonalDetails.FamilyName', false); }\n"
             "function validateMonth() { var m = Page1.PersonalDetails.DOBMonth;\n"
@@ -350,6 +350,14 @@ TEST(ValidateRun, ScriptsSeeTheValuesAndMarkFields) {
     bw::ValidationResult ok = bw::validate_packets(t, personalData("", "a@b.cn", "1", "7", "F"));
     EXPECT_THAT(ok.missing, IsEmpty());
     EXPECT_THAT(ok.format_err, IsEmpty());
+    EXPECT_THAT(ok.warnings, IsEmpty());
+
+    // A field only coloured incorrect (the form does not point at it) turns red in the viewer,
+    // and the Validate button still passes.
+    bw::ValidationResult red = bw::validate_packets(t, personalData("", "a@b.cn", "1", "13", "F"));
+    EXPECT_THAT(red.warnings, ElementsAre(kP + "DOBMonth"));
+    EXPECT_THAT(red.format_err, IsEmpty());
+    EXPECT_THAT(red.missing, IsEmpty());
 }
 
 TEST(ValidateRun, ThrowingSectionsAndScripts) {
@@ -366,7 +374,7 @@ TEST(ValidateRun, ThrowingSectionsAndScripts) {
                 testing::EndsWith("\n\nNote: part of this form could not be fully checked by this tool; "
                                   "please also run Validate in Adobe Reader."));
 
-    // A script object that throws while loading only warns; the others still load.
+    // Scripts that do not load leave the check incomplete: it never reads as a pass.
     const std::string broken = script("val", "function check() {}\nthrow new Error('boom');\n") +
                                script("syntax", "function (( {") + script("bad-name", "function ok() {}") +
                                validateFormScript("validateB();", "function validateB() { Page1.PersonalDetails.Email.mandatory = 'error'; }");
@@ -374,7 +382,8 @@ TEST(ValidateRun, ThrowingSectionsAndScripts) {
     bw::ValidationResult w = bw::validate_packets(personalTemplate(broken), personalData("Wang", "", "", "1", "F"));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, HasSubstr("⚠️ 库加载告警: [libs] "));
-    EXPECT_TRUE(w.full_confidence());
+    EXPECT_FALSE(w.full_confidence());
+    EXPECT_THAT(w.incomplete_sections, ElementsAre(StartsWith("[libs] ")));
 }
 
 TEST(ValidateRun, NoValidateFormRunsNoSections) {
@@ -492,204 +501,7 @@ TEST(ValidateRun, PdfWithoutTemplateOrFile) {
     EXPECT_THROW(bw::acrobat_validate("/nonexistent.pdf", false), bw::Error);
 }
 
-// ---- the form's own conditions, one answer changed at a time ----
-
-namespace {
-
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-// Complete answers that the real forms' scripts pass without a problem.
-const Values kComplete5257 = {
-        {"form1.Page1.PersonalDetails.ServiceIn.ServiceIn", "01"},
-        {"form1.Page1.PersonalDetails.VisaType.VisaType", "VisitorVisa"},
-        {"form1.Page1.PersonalDetails.Name.FamilyName", "WANG"},
-        {"form1.Page1.PersonalDetails.Name.GivenName", "LEI"},
-        {"form1.Page1.PersonalDetails.AliasName.AliasNameIndicator.AliasNameIndicator", "N"},
-        {"form1.Page1.PersonalDetails.Sex.Sex", "Female"},
-        {"form1.Page1.PersonalDetails.DOBYear", "1990"},
-        {"form1.Page1.PersonalDetails.DOBMonth", "07"},
-        {"form1.Page1.PersonalDetails.DOBDay", "15"},
-        {"form1.Page1.PersonalDetails.PlaceBirthCity", "Shanghai"},
-        {"form1.Page1.PersonalDetails.PlaceBirthCountry", "202"},
-        {"form1.Page1.PersonalDetails.Citizenship.Citizenship", "202"},
-        {"form1.Page1.PersonalDetails.CurrentCOR.Row2.Country", "202"},
-        {"form1.Page1.PersonalDetails.CurrentCOR.Row2.Status", "01"},
-        {"form1.Page1.PersonalDetails.PCRIndicator", "N"},
-        {"form1.Page1.PersonalDetails.SameAsCORIndicator", "Y"},
-        {"form1.Page1.MaritalStatus.SectionA.MaritalStatus", "02"},
-        {"form1.Page2.MaritalStatus.SectionA.PrevMarriedIndicator", "N"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.languages.nativeLang.nativeLang", "062"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.languages.ableToCommunicate.ableToCommunicate", "English"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.LanguageTest", "N"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.PassportNum.PassportNum", "E12345678"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.CountryofIssue.CountryofIssue", "202"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.IssueDate.IssueDate", "2019-03-01"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.ExpiryDate", "2029-02-28"},
-        {"form1.Page2.natID.q1.natIDIndicator", "N"},
-        {"form1.Page2.USCard.q1.usCardIndicator", "N"},
-        {"form1.Page2.ContactInformation.contact.AddressRow1.Streetname.Streetname", "Nanjing Road"},
-        {"form1.Page2.ContactInformation.contact.AddressRow2.CityTow.CityTown", "Shanghai"},
-        {"form1.Page2.ContactInformation.contact.AddressRow2.Country.Country", "202"},
-        {"form1.Page2.ContactInformation.contact.SameAsMailingIndicator", "Y"},
-        {"form1.Page3.DetailsOfVisit.PurposeRow1.PurposeOfVisit.PurposeOfVisit", "02"},
-        {"form1.Page3.DetailsOfVisit.PurposeRow1.HowLongStay.FromDate", "2027-06-01"},
-        {"form1.Page3.DetailsOfVisit.PurposeRow1.HowLongStay.ToDate", "2027-06-20"},
-        {"form1.Page3.DetailsOfVisit.PurposeRow1.Funds.Funds", "5000"},
-        {"form1.Page3.DetailsOfVisit.Contacts_Row1.Name.Name", "Hotel Vancouver"},
-        {"form1.Page3.DetailsOfVisit.Contacts_Row1.AddressInCanada.AddressInCanada", "900 W Georgia St, Vancouver"},
-        {"form1.Page3.Education.EducationIndicator", "N"},
-        {"form1.Page3.Occupation.OccupationRow1.Occupation.Occupation", "Engineer"},
-        {"form1.Page3.Occupation.OccupationRow1.Employer", "ACME"},
-        {"form1.Page3.Occupation.OccupationRow1.CityTown.CityTown", "Shanghai"},
-        {"form1.Page3.Occupation.OccupationRow1.Country.Country", "202"},
-        {"form1.Page3.Occupation.OccupationRow1.FromYear", "2015"},
-        {"form1.Page3.Occupation.OccupationRow1.FromMonth", "09"},
-        {"form1.Page3.BackgroundInfo.Choice[0]", "N"},
-        {"form1.Page3.BackgroundInfo.Choice[1]", "N"},
-        {"form1.Page3.BackgroundInfo2.VisaChoice1", "N"},
-        {"form1.Page3.BackgroundInfo2.VisaChoice2", "N"},
-        {"form1.Page3.BackgroundInfo2.Details.VisaChoice3", "N"},
-        {"form1.Page3.PageWrapper.BackgroundInfo3.Choice", "N"},
-        {"form1.Page3.PageWrapper.Military.Choice", "N"},
-        {"form1.Page3.PageWrapper.Occupation.Choice", "N"},
-        {"form1.Page3.PageWrapper.GovPosition.Choice", "N"},
-        {"form1.Page3.Signature.Consent0.Choice", "Y"}};
-const Values kComplete1295 = {
-        {"form1.Page1.PersonalDetails.ServiceIn.ServiceIn", "01"},
-        {"form1.Page1.PersonalDetails.Name.FamilyName", "WANG"},
-        {"form1.Page1.PersonalDetails.Name.GivenName", "LEI"},
-        {"form1.Page1.PersonalDetails.AliasName.AliasNameIndicator.AliasNameIndicator", "N"},
-        {"form1.Page1.PersonalDetails.Sex.Sex", "Female"},
-        {"form1.Page1.PersonalDetails.DOBYear", "1990"},
-        {"form1.Page1.PersonalDetails.DOBMonth", "07"},
-        {"form1.Page1.PersonalDetails.DOBDay", "15"},
-        {"form1.Page1.PersonalDetails.PlaceBirthCity", "Shanghai"},
-        {"form1.Page1.PersonalDetails.PlaceBirthCountry", "202"},
-        {"form1.Page1.PersonalDetails.Citizenship.Citizenship", "202"},
-        {"form1.Page1.PersonalDetails.CurrentCOR.Row2.Country", "202"},
-        {"form1.Page1.PersonalDetails.CurrentCOR.Row2.Status", "01"},
-        {"form1.Page1.PersonalDetails.PCRIndicator", "N"},
-        {"form1.Page1.PersonalDetails.SameAsCORIndicator", "Y"},
-        {"form1.Page1.MaritalStatus.SectionA.MaritalStatus", "02"},
-        {"form1.Page2.MaritalStatus.SectionA.PrevMarriedIndicator", "N"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.languages.nativeLang.nativeLang", "062"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.languages.ableToCommunicate.ableToCommunicate", "English"},
-        {"form1.Page2.MaritalStatus.SectionA.Languages.LanguageTest", "N"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.PassportNum.PassportNum", "E12345678"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.CountryofIssue.CountryofIssue", "202"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.IssueDate.IssueDate", "2019-03-01"},
-        {"form1.Page2.MaritalStatus.SectionA.Passport.ExpiryDate", "2029-02-28"},
-        {"form1.Page2.natID.q1.natIDIndicator", "N"},
-        {"form1.Page2.USCard.q1.usCardIndicator", "N"},
-        {"form1.Page2.ContactInformation.contact.AddressRow1.Streetname.Streetname", "Nanjing Road"},
-        {"form1.Page2.ContactInformation.contact.AddressRow2.CityTow.CityTown", "Shanghai"},
-        {"form1.Page2.ContactInformation.contact.AddressRow2.Country.Country", "202"},
-        {"form1.Page2.ContactInformation.contact.SameAsMailingIndicator", "Y"},
-        {"form1.Page1.PersonalDetails.CountryWhereApplying.Row2.Country", "202"},
-        {"form1.Page1.PersonalDetails.CountryWhereApplying.Row2.Status", "01"},
-        {"form1.Page1.PersonalDetails.CurrentCOR.Row2.Other", ""},
-        {"form1.Page1.PersonalDetails.PreviousCOR.Row2.Other", ""},
-        {"form1.Page1.PersonalDetails.PreviousCOR.Row3.Other", ""},
-        {"form1.Page1.PersonalDetails.CountryWhereApplying.Row2.Other", ""},
-        {"form1.Page3.DetailsOfIntendedWork.DetailsOfWork.TypeofWork.WorkPermitType", "OWP"},
-        {"form1.Page3.DetailsOfWorkCont.details.jobTitle", "Engineer"},
-        {"form1.Page3.DetailsOfWorkCont.details.posDesc", "Software"},
-        {"form1.Page3.PageWrapper.Education.EducationIndicator", "N"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.Occupation.Occupation", "Engineer"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.Employer", "ACME"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.CityTown.CityTown", "Shanghai"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.Country.Country", "202"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.FromYear", "2015"},
-        {"form1.Page3.PageWrapper.Occupation.OccupationRow1.FromMonth", "09"},
-        {"form1.Page4.BackgroundInfo.Choice[0]", "N"},
-        {"form1.Page4.BackgroundInfo.Choice[1]", "N"},
-        {"form1.Page4.BackgroundInfo2.VisaChoice1", "N"},
-        {"form1.Page4.BackgroundInfo2.VisaChoice2", "N"},
-        {"form1.Page4.BackgroundInfo2.VisaChoice3", "N"},
-        {"form1.Page4.PageWrapper.BackgroundInfo3.Choice", "N"},
-        {"form1.Page4.PageWrapper.GovPosition.Choice", "N"},
-        {"form1.Page4.PageWrapper.Military.Choice", "N"},
-        {"form1.Page4.PageWrapper.Occupation.Choice", "N"},
-        {"form1.Page4.Consent0.Choice", "Y"}};
-
-struct Change {
-    const char *name;
-    Values changes;
-    std::vector<std::string> missing;  // exactly, sorted
-};
-
-std::vector<std::string> missingAfter(const char *form, const Values &complete, const Values &changes) {
-    nlohmann::json fields = nlohmann::json::object();
-    for (const auto &[path, value] : complete) fields[path] = value;
-    for (const auto &[path, value] : changes) fields[path] = value;
-    const std::string out = (std::filesystem::temp_directory_path() /
-                             ("bw_conditions_" + std::to_string(getpid()) + ".pdf")).string();
-    testing::internal::CaptureStderr();
-    bw::fill_data(formPath(form), out, {{"fields", fields}});
-    testing::internal::GetCapturedStderr();
-    bw::ValidationResult r = bw::acrobat_validate(out, false);
-    std::filesystem::remove(out);
-    EXPECT_THAT(r.format_err, IsEmpty());
-    EXPECT_THAT(r.incomplete_sections, IsEmpty());
-    return r.missing;
-}
-
-}  // namespace
-
-TEST(ValidateConditions, OneChangedAnswerGivesExactlyWhatTheFormRequires) {
-    const std::string pd = "form1.Page1.PersonalDetails.", bg5 = "form1.Page3.BackgroundInfo.",
-                      bg12 = "form1.Page4.BackgroundInfo.", ct = "form1.Page2.ContactInformation.contact.",
-                      pw = "form1.Page3.PageWrapper.";
-    const std::vector<std::string> previousCountry = {pd + "PreviousCOR.Row2.Country", pd + "PreviousCOR.Row2.FromDate",
-                                                      pd + "PreviousCOR.Row2.Status", pd + "PreviousCOR.Row2.ToDate"};
-    const std::vector<std::string> residential = {ct + "ResidentialAddressRow1.CityTown.CityTown",
-                                                  ct + "ResidentialAddressRow1.StreetName.Streetname",
-                                                  ct + "ResidentialAddressRow2.Country.Country"};
-    struct Form {
-        const char *file;
-        const Values *complete;
-        std::vector<Change> changes;
-    } forms[] = {
-        {"imm5257e.pdf",
-         &kComplete5257,
-         {
-             {"complete", {}, {}},
-             {"second background question yes", {{bg5 + "Choice[1]", "Y"}}, {bg5 + "Details.MedicalDetails"}},
-             {"second background question unanswered", {{bg5 + "Choice[1]", ""}}, {bg5 + "Choice[1]"}},
-             {"first background question yes", {{bg5 + "Choice[0]", "Y"}}, {bg5 + "Details.MedicalDetails"}},
-             {"previous countries yes", {{pd + "PCRIndicator", "Y"}}, previousCountry},
-             {"residential address differs", {{ct + "SameAsMailingIndicator", "N"}}, residential},
-             {"consent unanswered", {{"form1.Page3.Signature.Consent0.Choice", ""}}, {"form1.Page3.Signature.Consent0.Choice"}},
-             {"married",
-              {{"form1.Page1.MaritalStatus.SectionA.MaritalStatus", "01"}},
-              {"form1.Page1.MaritalStatus.SectionA.DateOfMarriage", "form1.Page1.MaritalStatus.SectionA.FamilyName"}},
-             {"education yes",
-              {{"form1.Page3.Education.EducationIndicator", "Y"}},
-              {"form1.Page3.Education.Edu_Row1.CityTown", "form1.Page3.Education.Edu_Row1.Country.Country",
-               "form1.Page3.Education.Edu_Row1.FieldOfStudy", "form1.Page3.Education.Edu_Row1.FromMonth",
-               "form1.Page3.Education.Edu_Row1.FromYear", "form1.Page3.Education.Edu_Row1.School"}},
-             {"a minor need not answer the background questions",
-              {{pd + "DOBYear", "2015"}, {bg5 + "Choice[0]", ""}, {bg5 + "Choice[1]", ""},
-               {pw + "BackgroundInfo3.Choice", ""}, {pw + "Military.Choice", ""}, {pw + "Occupation.Choice", ""},
-               {pw + "GovPosition.Choice", ""}},
-              {}},
-         }},
-        {"imm1295e.pdf",
-         &kComplete1295,
-         {
-             {"complete", {}, {}},
-             {"second background question yes", {{bg12 + "Choice[1]", "Y"}}, {bg12 + "Details.MedicalDetails"}},
-             {"second background question unanswered", {{bg12 + "Choice[1]", ""}}, {bg12 + "Choice[1]"}},
-             {"previous countries yes", {{pd + "PCRIndicator", "Y"}}, previousCountry},
-             {"residential address differs", {{ct + "SameAsMailingIndicator", "N"}}, residential},
-         }},
-    };
-    for (const auto &form : forms)
-        for (const auto &c : form.changes) {
-            SCOPED_TRACE(std::string(form.file) + ": " + c.name);
-            EXPECT_EQ(missingAfter(form.file, *form.complete, c.changes), c.missing);
-        }
-}
+// The forms' own conditions, one answer changed at a time: validation_table_test.cpp.
 
 // ---- the dom script ----
 

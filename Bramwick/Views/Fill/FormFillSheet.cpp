@@ -248,20 +248,30 @@ void FormFillSheet::showStatus() {
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(text, 1);
         layout->addWidget(panel);
-    } else if (!showSuccess_ && result_ && !errorList().empty()) {
+    } else if (!showSuccess_ && result_ && (!errorList().empty() || !result_->full)) {
         const auto list = errorList();
         const int count = int(list.size());
-        const int current = std::min(count - 1, errorCursor_);
+        const int current = std::max(0, std::min(count - 1, errorCursor_));
         auto *panel = tintedPanel(Icons::warningOrange());
         auto *col = new QVBoxLayout(panel);
         auto *top = new QHBoxLayout;
         top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), Icons::warningOrange(), 18));
-        auto *headline = label(QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
+        const QString counts = QStringLiteral("%1 项必填缺失、%2 项格式错误")
                                    .arg(result_->missing.size())
-                                   .arg(result_->formatErr.size()),
+                                   .arg(result_->formatErr.size());
+        // A check that did not run to its end never reads as passed: what it found so far is listed.
+        auto *headline = label(!result_->full ? QStringLiteral("未能完整校验") + (count ? QStringLiteral("：已查到 ") + counts : QString())
+                                              : QStringLiteral("还有 ") + counts,
                                Style::headline, Tone::primary, QFont::DemiBold);
         headline->setObjectName(QStringLiteral("issueHeadline"));
         top->addWidget(headline, 1);
+        if (count == 0) {
+            col->addLayout(top);
+            addIncompleteNote(col);
+            layout->addWidget(panel);
+            status_->setVisible(true);
+            return;
+        }
         auto *position = label(QStringLiteral("%1/%2").arg(current + 1).arg(count), Style::callout, Tone::secondary);
         position->setObjectName(QStringLiteral("issuePosition"));
         QFont mono = position->font();
@@ -293,10 +303,22 @@ void FormFillSheet::showStatus() {
         jump->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 2px;"));
         connect(jump, &QPushButton::clicked, this, &FormFillSheet::scrollToCurrent);
         col->addWidget(jump);
-        if (!result_->full) col->addWidget(label(kReaderNote, Style::caption, Tone::secondary));
+        if (!result_->full) addIncompleteNote(col);
         layout->addWidget(panel);
     }
     status_->setVisible(layout->count() > 0);
+}
+
+void FormFillSheet::addIncompleteNote(QVBoxLayout *to) const {
+    QString reason = result_->incomplete.empty() ? QString() : q(result_->incomplete.front());
+    if (result_->incomplete.size() > 1) reason += QStringLiteral(" 等 %1 处").arg(result_->incomplete.size());
+    auto *why = label(QStringLiteral("原因：") + (reason.isEmpty() ? QStringLiteral("表单的检查脚本没有全部运行") : reason),
+                      Style::caption, Tone::secondary);
+    why->setObjectName(QStringLiteral("incompleteReason"));
+    why->setWordWrap(true);
+    why->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    to->addWidget(why);
+    to->addWidget(label(kReaderNote, Style::caption, Tone::secondary));
 }
 
 int FormFillSheet::labelWidth() const {
@@ -560,11 +582,21 @@ void FormFillSheet::showSuccessPanel() {
         info->setAlignment(Qt::AlignHCenter);
         layout->addWidget(info);
     }
-    if (result_ && !result_->full) {
-        auto *note = label(kReaderNote, Style::callout);
+    if (result_ && !result_->warnings.empty()) {
+        // Fields the form only colours red: they do not stop its Validate button.
+        QStringList names;
+        for (const BWIssue &w : result_->warnings) names << issueName(w);
+        auto *note = label(QStringLiteral("另有 %1 项在 Adobe Reader 里会标红（不影响通过）：%2")
+                               .arg(result_->warnings.size())
+                               .arg(names.join(QStringLiteral("、"))),
+                           Style::callout);
+        note->setObjectName(QStringLiteral("checkWarnings"));
         note->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::warningOrange().name()));
         note->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(note);
+        note->setWordWrap(true);
+        note->setFixedWidth(520);
+        note->setMinimumHeight(note->heightForWidth(520));
+        layout->addWidget(note, 0, Qt::AlignHCenter);
     }
     auto *next = label(QStringLiteral("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
                                       "IRCC 要的二维码页只由表单自己的 Validate 按钮生成，本工具不能代替。"),

@@ -87,6 +87,7 @@ private:
     QWidget *makeRow(const FieldView &view);
     void scrollToCurrent();
     void showSuccessPanel();
+    void addIncompleteNote(QVBoxLayout *to) const;
     int labelWidth() const;
     void updateRowWidth();
 

@@ -19,6 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "lib/error.h"
 #include "lib/xml_helpers.h"
@@ -35,37 +38,46 @@ var __formatErr = [];
 var __unresolved = {};
 var __log = [];
 var __secErrors = [];
+// The fields the form pointed at as its first faulty field (setGlobFirstField), by reported path.
+var __blocked = [];
 function __text(m) { try { return String(m); } catch (e) { return ''; } }
-function __defNull(o) {
-  try {
-    Object.defineProperty(o, 'isNull', { get: function () {
-      return this.rawValue === null || this.rawValue === undefined || String(this.rawValue) === '';
-    }, enumerable: false, configurable: true });
-  } catch (e) {}
-}
-function __addmethods(o) {
-  o.execEvent = function (name) { __runEvent(this, __text(name)); };
-  o.execCalculate = function () { __runEvent(this, 'calculate'); };
-  o.execInitialize = function () {};
-  o.setFocus = function () {};
-  o.clearItems = function () {};
-  o.setItems = function () {};
-  o.addItem = function () {};
-  o.deleteItem = function () {};
-  o.execValidate = function () { return true; };
-  o.resolveNodes = function () { return []; };
-  o.boundItem = function (v) { return v; };
-  o.resolveNode = function (p) { return __resolve(this.somExpression + '.' + p); };
-  var n = { length: 0, item: function () { return null; } };
-  o.nodes = n;
-  o.items = n;
-}
+// What every node and placeholder has: the viewer's methods, `isNull`, and `formattedValue`
+// (a drop-down shows the label of the item it holds). Shared, so a form of thousands of nodes
+// makes no closures per node.
+var __nodeProto = {
+  execEvent: function (name) { __runEvent(this, __text(name)); },
+  execCalculate: function () { __runEvent(this, 'calculate'); },
+  execInitialize: function () {},
+  setFocus: function () {},
+  clearItems: function () {},
+  setItems: function () {},
+  addItem: function () {},
+  deleteItem: function () {},
+  execValidate: function () { return true; },
+  resolveNodes: function () { return []; },
+  boundItem: function (v) { return v; },
+  resolveNode: function (p) { return __resolve(this.somExpression + '.' + p); },
+  nodes: { length: 0, item: function () { return null; } }
+};
+__nodeProto.items = __nodeProto.nodes;
+Object.defineProperty(__nodeProto, 'isNull', { get: function () {
+  return this.rawValue === null || this.rawValue === undefined || String(this.rawValue) === '';
+}, enumerable: false, configurable: true });
+Object.defineProperty(__nodeProto, 'formattedValue', { get: function () {
+  var v = this.rawValue;
+  if (v === null || v === undefined) return '';
+  return __label(this.name, String(v));
+}, enumerable: false, configurable: true });
 // The nodes' own scripts by path and activity, run in the node's scope as the viewer does: names
 // resolve on the node, then on each container above it, then globally.
 var __events = {};
 var __compiled = {};
 var __evDepth = 0;
-function __ev(path, scripts) { __events[path] = scripts; }
+var __calcs = [];
+function __ev(path, scripts) {
+  __events[path] = scripts;
+  if (Object.prototype.hasOwnProperty.call(scripts, 'calculate')) __calcs.push(path);
+}
 function __runEvent(o, name) {
   var scripts = o ? __events[o.somExpression] : null;
   if (!scripts || !Object.prototype.hasOwnProperty.call(scripts, name) || __evDepth >= 16) return;
@@ -77,17 +89,39 @@ function __runEvent(o, name) {
   if (fn === undefined) {
     var open = '', close = '';
     for (var i = 0; i < chain.length; i++) { open += 'with(__s[' + i + ']){'; close += '}'; }
-    try { fn = new Function('__s', open + scripts[name] + '\n' + close); } catch (e) { fn = null; }
+    // A calculation's value is the value of its last statement, as the viewer takes it.
+    var body = name === 'calculate' ? 'return eval(__c);' : scripts[name] + '\n';
+    try { fn = new Function('__s', '__c', open + body + close); } catch (e) { fn = null; }
     __compiled[key] = fn;
   }
   if (!fn) return;
   __evDepth++;
-  try { fn.call(o, chain); } catch (e) { __log.push(o.somExpression + ' ' + name + ': ' + __text(e)); }
+  try {
+    var v = fn.call(o, chain, scripts[name]);
+    if (name === 'calculate' && v !== undefined && (v === null || typeof v !== 'object') && typeof v !== 'function')
+      o.rawValue = v === null ? null : String(v);
+  } catch (e) { __log.push(o.somExpression + ' ' + name + ': ' + __text(e)); }
   finally { __evDepth--; }
 }
 function __base(path, name) {
-  return { somExpression: path, name: name, ui: {}, value: { oneOfChild: null }, h: 0, w: 0, parent: null };
+  var o = Object.create(__nodeProto);
+  o.somExpression = path;
+  o.name = name;
+  o.ui = {};
+  o.value = { oneOfChild: null };
+  o.h = 0;
+  o.w = 0;
+  o.parent = null;
+  o.validationMessage = '';
+  o.formatMessage = '';
+  return o;
 }
+// The node a path reports under: a button of an exclusion group reports through its question.
+function __question(o) {
+  if (o && o.parent && o.parent.className === 'exclGroup') return o.parent;
+  return o;
+}
+function __reported(o) { return o.__dp || ('form1.' + o.somExpression); }
 function __key(p) {
   // The registry's key of a path: no root, "[0]" and "[*]" left out, "[k]" kept.
   p = __text(p).replace(/^xfa(\[0\])?\.form(\[0\])?\./, '').replace(/\[(0|\*)\]/g, '');
@@ -106,17 +140,16 @@ function __mk(path, val, mand, pres, acc, cls, ui, dp, on) {
   o.className = cls;
   o.ui = { oneOfChild: { className: ui } };
   o.validate = { nullTest: mand };
-  __defNull(o);
-  __addmethods(o);
   if (i > 0) {
     var pp = path.substring(0, i);
     if (Object.prototype.hasOwnProperty.call(__reg, pp)) {
       var p = __reg[pp];
       o.parent = p;
       // A child is reachable as a property of its parent unless that would hide one of the
-      // parent's own properties; the first child of a name wins, as in the viewer.
-      if (!(o.name in p)) p[o.name] = o;
-      if (o.index > 0 && !((o.name + '[' + o.index + ']') in p)) p[o.name + '[' + o.index + ']'] = o;
+      // parent's own properties; the first child of a name wins, as in the viewer. A script's
+      // write to it ("group.No = null") writes the child's value: a form object stays.
+      if (!(o.name in p)) __defChild(p, o.name, o);
+      if (o.index > 0 && !((o.name + '[' + o.index + ']') in p)) __defChild(p, o.name + '[' + o.index + ']', o);
       // A button of an exclusion group holds its "on" value while the group does.
       if (p.className === 'exclGroup' && on) {
         try {
@@ -134,6 +167,13 @@ function __mk(path, val, mand, pres, acc, cls, ui, dp, on) {
   __reg[path] = o;
   return o;
 }
+function __defChild(p, key, o) {
+  try {
+    Object.defineProperty(p, key, { get: function () { return o; },
+      set: function (v) { if (v !== o) o.rawValue = (v === undefined) ? null : v; },
+      enumerable: true, configurable: false });
+  } catch (e) { p[key] = o; }
+}
 function __dummy(p) {
   p = __text(p);
   var o = __base(p, p.substring(p.lastIndexOf('.') + 1));
@@ -144,13 +184,13 @@ function __dummy(p) {
   o.className = 'field';
   o.ui = { oneOfChild: { className: 'textEdit' } };
   o.validate = { nullTest: 'disabled' };
-  __defNull(o);
-  __addmethods(o);
   __unresolved[p] = true;
   return o;
 }
 function __resolve(p) {
   if (p === null || p === undefined) return __dummy('null');
+  var d = /^xfa(\[0\])?\.datasets(\[0\])?\.(.*)$/.exec(__text(p));
+  if (d) return __dsResolve(d[3]);
   p = __key(p);
   if (p.indexOf('form1.') === 0) p = p.substring(6);
   if (Object.prototype.hasOwnProperty.call(__reg, p)) return __reg[p];
@@ -161,6 +201,37 @@ function __resolve(p) {
   }
   return __dummy(p);
 }
+// The form's own data (xfa.datasets), read on demand: a node has its text as `value`, each
+// attribute as an object with `value`, and its element children as `nodes`.
+function __dsNode(path, rec) {
+  var o = { name: rec.name, value: rec.value, somExpression: 'xfa.datasets.' + path, className: 'dataGroup' };
+  for (var a in rec.attrs) if (!(a in o)) o[a] = { value: rec.attrs[a] };
+  var kids = null;
+  function children() {
+    if (kids === null) {
+      kids = [];
+      var list = __dsChildren(path) || [];
+      var seen = {};
+      for (var i = 0; i < list.length; i++) {
+        var k = seen[list[i].name] || 0;
+        seen[list[i].name] = k + 1;
+        kids.push(__dsNode(path + '.' + list[i].name + '[' + k + ']', list[i]));
+      }
+    }
+    return kids;
+  }
+  o.nodes = { item: function (i) { var c = children(); return i >= 0 && i < c.length ? c[i] : null; } };
+  try { Object.defineProperty(o.nodes, 'length', { get: function () { return children().length; } }); }
+  catch (e) { o.nodes.length = 0; }
+  o.resolveNode = function (p) { return __dsResolve(path + '.' + __text(p)); };
+  o.loadXML = function () {};
+  return o;
+}
+function __dsResolve(p) {
+  p = __text(p);
+  var rec = __dsLookup(p);
+  return rec ? __dsNode(p, rec) : null;
+}
 var xfa = {
   resolveNode: function (p) { return __resolve(p); },
   resolveNodes: function () { return []; },
@@ -170,15 +241,23 @@ var xfa = {
     name: 'Acrobat', version: 25, appType: 'Reader', language: 'ENU', platform: 'MAC', variation: 'Full'
   },
   form: { recalculate: function () {}, remerge: function () {} },
+  datasets: { resolveNode: function (p) { return __dsResolve(p); },
+              createNode: function (k, n) { return null; }, nodes: { append: function () {} } },
   event: {},
   layout: { relayout: function () {} }
 };
 var console = { println: function (m) { __log.push(__text(m)); }, show: function () {}, clear: function () {} };
 var app = { alert: function (m) { __errors.push(__text(m)); return 0; }, version: 25, runtimeHighlightColor: '255,255,255' };
 // The viewer stops checking formats once it has a first faulty field to focus; this host
-// reports every field, so the first faulty field is never remembered.
+// reports every field, so the first faulty field reads as none, and each one the form points at
+// is kept: the Validate button fails on it.
 var globFirstField = {};
-try { Object.defineProperty(globFirstField, 'value', { get: function () { return ''; }, set: function () {}, enumerable: true }); }
+try { Object.defineProperty(globFirstField, 'value', { get: function () { return ''; }, set: function (v) {
+  if (v === null || v === undefined || __text(v) === '') return;
+  var o = __question(__resolve(v));
+  var r = __reported(o);
+  if (__blocked.indexOf(r) < 0) __blocked.push(r);
+}, enumerable: true }); }
 catch (e) { globFirstField.value = ''; }
 var globShowErrorMessageFlag = { value: '' };
 var globValidationError = { value: '' };
@@ -186,27 +265,49 @@ var globValidatePressed = { value: 'true' };
 function popMessage() { return __errors.length === 0; }
 function makeMultiLine() {}
 function markCorrect() {}
-function isMarkedRedAlready() { return false; }
+function isMarkedRedAlready(o) { return !!(o && o.__red); }
 )JS";
 
 // Replaces the form's colour and enabling helpers with versions that only record what the
 // validation run reads back.
-const char *const kOverrides = R"JS(try { color.markRequired = function (o) { if (o) o.mandatory = 'error'; }; } catch (e) {}
+// A field's colour as the viewer paints it: red (`__red`) when marked incorrect, or required,
+// empty and open. On the question: `__bad` while its last colouring was "incorrect", and
+// `__marked` once it has been coloured incorrect at all.
+const char *const kOverrides = R"JS(function __requiredRed(o) {
+  o.__red = o.mandatory === 'error' && o.isNull && o.access !== 'readOnly';
+}
+try { color.markRequired = function (o) {
+  if (o) {
+    o.mandatory = 'error';
+    if (o.className === 'field' && o.ui && o.ui.oneOfChild && o.ui.oneOfChild.className === 'checkButton' &&
+        o.parent && o.parent.className === 'exclGroup') o.parent.mandatory = 'error';
+    if (o.isNull && o.access !== 'readOnly') o.__red = true;
+  }
+}; } catch (e) {}
+try { color.markCorrect = function (o) {
+  if (o) { o.__red = false; __question(o).__bad = false; __requiredRed(o); }
+}; } catch (e) {}
 try { color.markUnRequired = function (o) {
   if (o) {
     o.mandatory = 'disabled';
     if (o.parent && o.parent.className === 'exclGroup') o.parent.mandatory = 'disabled';
+    if (!o.__red) color.markCorrect(o);
   }
 }; } catch (e) {}
+// As the forms' own: a field made read-only loses its value.
 try { util.enableField = function (p, enable) {
   var n = (p !== null && typeof p === 'object') ? p : xfa.resolveNode(p);
-  if (n) n.access = (enable === true || enable === 'true' || enable === 1) ? 'open' : 'readOnly';
+  if (!n) return;
+  if (enable) { n.access = 'open'; }
+  else { n.access = 'readOnly'; n.rawValue = null; }
 }; } catch (e) {}
 try { color.markIncorrect = function (o) {
   if (o && o.somExpression) {
-    var t = o;
-    if (o.parent && o.parent.className === 'exclGroup' && o.parent.somExpression) t = o.parent;
-    var p = t.__dp || ('form1.' + t.somExpression);
+    o.__red = true;
+    var t = __question(o);
+    t.__bad = true;
+    t.__marked = true;
+    var p = __reported(t);
     if (__formatErr.indexOf(p) < 0) __formatErr.push(p);
   }
 }; } catch (e) {}
@@ -215,9 +316,8 @@ try { util.setCaption = function () {}; } catch (e) {}
 try { color.SetColor = function () {}; } catch (e) {}
 try { color.SetColorEnabled = function () {}; } catch (e) {}
 try { color.SetColorDisabled = function () {}; } catch (e) {}
-try { color.markCorrect = function () {}; } catch (e) {}
 try { color.SetColorReadOnly = function () {}; } catch (e) {}
-try { color.isMarkedRedAlready = function () { return false; }; } catch (e) {}
+try { color.isMarkedRedAlready = function (o) { return !!(o && o.__red); }; } catch (e) {}
 try { if (typeof LOVUtils !== 'undefined') LOVUtils.setCaption = function () {}; } catch (e) {}
 )JS";
 
@@ -246,7 +346,7 @@ std::string stubBlock() {
     std::string out;
     for (const char *name : kStubNames) {
         std::string_view n = name;
-        std::string body = n == "isMarkedRedAlready" ? "return false;"
+        std::string body = n == "isMarkedRedAlready" ? "return !!(arguments[0] && arguments[0].__red);"
                            : n == "getCaption"       ? "return '';"
                                                      : "";
         out += "try{if(typeof ";
@@ -355,6 +455,86 @@ std::string exceptionMessage(JSContext *ctx, JSValueConst exc, bool empty_when_n
     return toText(ctx, exc);
 }
 
+// ---- what the scripts may read of the form besides its nodes ----
+
+const ScriptData *scriptData(JSContext *ctx) { return static_cast<const ScriptData *>(JS_GetContextOpaque(ctx)); }
+
+std::string argText(JSContext *ctx, int argc, JSValueConst *argv, int i) {
+    if (i >= argc) return {};
+    size_t len = 0;
+    const char *s = JS_ToCStringLen2(ctx, &len, argv[i], false);
+    if (!s) return {};
+    std::string out(s, len);
+    JS_FreeCString(ctx, s);
+    return out;
+}
+
+// __label(name, value): the label a drop-down of that name shows for a saved value.
+JSValue jsLabel(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv) {
+    const std::string name = argText(ctx, argc, argv, 0), value = argText(ctx, argc, argv, 1);
+    if (const ScriptData *d = scriptData(ctx); d && d->choices)
+        if (auto it = d->choices->find(name); it != d->choices->end())
+            for (const FieldOption &o : it->second)
+                if (o.value == value) return JS_NewStringLen(ctx, o.label.data(), o.label.size());
+    return JS_NewStringLen(ctx, value.data(), value.size());
+}
+
+// The element of the datasets at a dotted path of names, each optionally "[k]" (the k-th of
+// that name) or "[*]".
+pugi::xml_node datasetsElement(const pugi::xml_node &root, const std::string &path) {
+    pugi::xml_node n = root;
+    size_t start = 0;
+    while (n && start <= path.size()) {
+        size_t dot = path.find('.', start);
+        std::string piece = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        long k = 0;
+        if (size_t b = piece.find('['); b != std::string::npos) {
+            k = std::strtol(piece.c_str() + b + 1, nullptr, 10);
+            piece.resize(b);
+        }
+        pugi::xml_node found;
+        for (pugi::xml_node c = n.first_child(); c && !found; c = c.next_sibling())
+            if (c.type() == pugi::node_element && xml::local_name(c) == piece && k-- == 0) found = c;
+        n = found;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return n;
+}
+
+JSValue elementRecord(JSContext *ctx, const pugi::xml_node &e) {
+    JSValue o = JS_NewObject(ctx);
+    const std::string name(xml::local_name(e)), value = xml::trimmed_text(e);
+    JS_SetPropertyStr(ctx, o, "name", JS_NewStringLen(ctx, name.data(), name.size()));
+    JS_SetPropertyStr(ctx, o, "value", JS_NewStringLen(ctx, value.data(), value.size()));
+    JSValue attrs = JS_NewObject(ctx);
+    for (pugi::xml_attribute a : e.attributes())
+        JS_SetPropertyStr(ctx, attrs, a.name(), JS_NewString(ctx, a.value()));
+    JS_SetPropertyStr(ctx, o, "attrs", attrs);
+    return o;
+}
+
+// __dsLookup(path): {name, value, attrs} of a datasets element, or null.
+JSValue jsDatasetsLookup(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv) {
+    const ScriptData *d = scriptData(ctx);
+    if (!d || !d->datasets) return JS_NULL;
+    pugi::xml_node e = datasetsElement(d->datasets, argText(ctx, argc, argv, 0));
+    return e ? elementRecord(ctx, e) : JS_NULL;
+}
+
+// __dsChildren(path): the element children of a datasets element as records, or null.
+JSValue jsDatasetsChildren(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv) {
+    const ScriptData *d = scriptData(ctx);
+    if (!d || !d->datasets) return JS_NULL;
+    pugi::xml_node e = datasetsElement(d->datasets, argText(ctx, argc, argv, 0));
+    if (!e) return JS_NULL;
+    JSValue list = JS_NewArray(ctx);
+    uint32_t i = 0;
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) JS_SetPropertyUint32(ctx, list, i++, elementRecord(ctx, c));
+    return list;
+}
+
 class Engine {
 public:
     Engine(std::chrono::milliseconds limit, size_t memory_limit) {
@@ -369,6 +549,16 @@ public:
         deadline_.until = std::chrono::steady_clock::now() + limit;
         limit_ = limit;
         JS_SetInterruptHandler(rt_, interruptHandler, &deadline_);
+    }
+    // Makes the form's drop-down labels and data readable by the scripts.
+    void provide(const ScriptData *data) {
+        JS_SetContextOpaque(ctx_, const_cast<ScriptData *>(data));
+        JSValue global = JS_GetGlobalObject(ctx_);
+        JS_SetPropertyStr(ctx_, global, "__label", JS_NewCFunction(ctx_, jsLabel, "__label", 2));
+        JS_SetPropertyStr(ctx_, global, "__dsLookup", JS_NewCFunction(ctx_, jsDatasetsLookup, "__dsLookup", 1));
+        JS_SetPropertyStr(ctx_, global, "__dsChildren",
+                          JS_NewCFunction(ctx_, jsDatasetsChildren, "__dsChildren", 1));
+        JS_FreeValue(ctx_, global);
     }
     ~Engine() {
         JS_FreeContext(ctx_);
@@ -581,6 +771,7 @@ std::string runUnits(const std::string &dom, const std::string &libs, const Vali
                      const ScriptRunOptions &options, std::vector<std::string> &warnings,
                      const std::string *libsCompiled = nullptr, std::string *libsCompiledOut = nullptr) {
     Engine engine(options.time_limit, options.memory_limit);
+    engine.provide(options.data);
     std::string out;
     auto timed = [&](const char *unit, const std::string &source, bool want_value, bool scan) {
         auto t0 = std::chrono::steady_clock::now();
@@ -611,7 +802,6 @@ std::string runUnits(const std::string &dom, const std::string &libs, const Vali
     checkMemory(timed("override", scriptOverrides(), false, false));
     if (!checkMemory(timed("sections", units.sections, false, false)))
         warnings.push_back("⚠️ 分段校验外层抛错: " + unitError("sections"));
-    checkMemory(timed("bginfo", units.bginfo, false, false));
     if (!checkMemory(timed("scan", units.scan, true, true))) throw Error("scan: " + out);
     return out;
 }
@@ -649,8 +839,14 @@ bool writeAll(int fd, std::string_view data) {
 // grace, and the caller's process keeps its memory.
 std::string runIsolated(const std::string &dom, const std::string &libs, const ValidationUnits &units,
                         const ScriptRunOptions &options, std::vector<std::string> &warnings) {
+    // Everything the child needs is looked up before the fork: a child of a threaded process may
+    // take no lock another thread could have held at the fork.
+    const auto cached = compiledLibsFor(libs);
     int fds[2];
     if (::pipe(fds) != 0) throw Error(std::string("pipe: ") + std::strerror(errno));
+#ifdef __linux__
+    const pid_t parent = ::getpid();
+#endif
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -659,13 +855,17 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
     }
     if (child == 0) {
         ::close(fds[0]);
+#ifdef __linux__
+        // The child ends with the process that asked for the check.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+#endif
         std::string message;
         try {
             std::vector<std::pair<std::string, double>> timings;
             ScriptRunOptions inner = options;
             inner.timings = &timings;
             std::vector<std::string> childWarnings;
-            const auto cached = compiledLibsFor(libs);
             std::string compiled;
             std::string result = runUnits(dom, libs, units, inner, childWarnings, cached.get(),
                                           cached ? nullptr : &compiled);
@@ -760,7 +960,10 @@ std::string runScriptUnits(const std::string &dom, const std::string &libs,
 #else
     result = runUnits(dom, libs, units, options, warnings);
 #endif
-    for (const auto &w : warnings) std::cerr << w << "\n";
+    for (const auto &w : warnings) {
+        std::cerr << w << "\n";
+        if (options.failures) options.failures->push_back(w.substr(std::min(w.find('['), w.size())));
+    }
     return result;
 }
 

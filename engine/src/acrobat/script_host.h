@@ -20,11 +20,17 @@ inline constexpr size_t kScriptMemoryLimit = size_t(512) << 20;
 // never returns (a join over 2^40 elements) is never interrupted from inside.
 inline constexpr std::chrono::milliseconds kScriptGrace{1500};
 
-// The three units the validation run supplies (evaluated as units 5, 6 and 7).
+// The two units the validation run supplies (evaluated after the host's overrides).
 struct ValidationUnits {
-    std::string sections;  // the section runner
-    std::string bginfo;    // the age set-up
+    std::string sections;  // the form opened and its Validate button pressed
     std::string scan;      // the final scan; its completion value is the run's result
+};
+
+// What the scripts may read of the form besides its nodes: the drop-downs' labels (a field's
+// `formattedValue`) and the datasets packet (`xfa.datasets`, the form's own data lists).
+struct ScriptData {
+    const ChoiceOptions *choices = nullptr;
+    pugi::xml_node datasets;
 };
 
 struct ScriptRunOptions {
@@ -33,6 +39,9 @@ struct ScriptRunOptions {
     // Run the scripts in a child process stopped at the time limit plus kScriptGrace (where the
     // platform has fork; elsewhere in this process, guarded from inside only).
     bool isolate = true;
+    const ScriptData *data = nullptr;
+    // When set, receives the units that threw without ending the run ("[libs] …", "[sections] …").
+    std::vector<std::string> *failures = nullptr;
     // When set, receives (unit name, milliseconds) for each evaluated unit.
     std::vector<std::pair<std::string, double>> *timings = nullptr;
 };

@@ -79,35 +79,66 @@ std::vector<std::string> initialValues(const std::vector<TemplateNode> &nodes, c
     return out;
 }
 
+// The form opened and its Validate button pressed. The sections are the calls that
+// validateCompletedForm makes in its code (a call in a comment is not made). Opening runs every
+// calculation; after a press the viewer runs them again, and when that changes what the form
+// holds or asks, a second press may fail where the first passed: it counts too.
 const char *const kSections = R"JS((function () {
+  function code(src) {
+    var out = '', i = 0, n = src.length;
+    while (i < n) {
+      var c = src.charAt(i), d = src.charAt(i + 1);
+      if (c === '/' && d === '/') { while (i < n && src.charAt(i) !== '\n') i++; continue; }
+      if (c === '/' && d === '*') { var e = src.indexOf('*/', i + 2); i = e < 0 ? n : e + 2; out += ' '; continue; }
+      if (c === '"' || c === "'") {
+        var j = i + 1;
+        while (j < n && src.charAt(j) !== c && src.charAt(j) !== '\n') j += src.charAt(j) === '\\' ? 2 : 1;
+        out += src.substring(i, j + 1); i = j + 1; continue;
+      }
+      out += c; i++;
+    }
+    return out;
+  }
   var names = [];
   try {
-    var src = String(validateForm.validateCompletedForm);
+    var src = code(String(validateForm.validateCompletedForm));
     var re = /\bvalidate[A-Za-z0-9_]+\s*\(\s*\)/g, m;
     while ((m = re.exec(src)) !== null) {
       var n = m[0].replace(/\s*\(\s*\)$/, '');
       if (n !== 'validateCompletedForm' && names.indexOf(n) < 0 && typeof validateForm[n] === 'function') names.push(n);
     }
   } catch (e) { names = []; }
-  for (var i = 0; i < names.length; i++) {
-    try { validateForm[names[i]](); }
-    catch (e) { __secErrors.push(names[i] + ': ' + __text(e)); }
+  function calculate() {
+    for (var i = 0; i < __calcs.length; i++) __runEvent(__reg[__calcs[i]], 'calculate');
   }
-})();
-)JS";
-
-const char *const kBginfo = R"JS((function () {
-  try {
-    var age = 'adult';
-    var n = Object.prototype.hasOwnProperty.call(__reg, 'Page1.PersonalDetails.DOBYear') ? __reg['Page1.PersonalDetails.DOBYear'] : null;
-    if (n && n.rawValue !== null && n.rawValue !== undefined && String(n.rawValue) !== '') {
-      if (new Date().getFullYear() - parseInt(String(n.rawValue), 10) < 18) age = 'minor';
+  function press() {
+    for (var i = 0; i < names.length; i++) {
+      try { validateForm[names[i]](); }
+      catch (e) {
+        var t = names[i] + ': ' + __text(e);
+        if (__secErrors.indexOf(t) < 0) __secErrors.push(t);
+      }
     }
-    if (typeof updateBackGroundInfoState === 'function') updateBackGroundInfoState(age);
-  } catch (e) {}
+  }
+  function state() {
+    var s = [];
+    for (var i = 0; i < __order.length; i++) {
+      var o = __reg[__order[i]];
+      s.push(o.rawValue, o.mandatory, o.access);
+    }
+    return s.join('\u0001');
+  }
+  calculate();
+  press();
+  var before = state();
+  calculate();
+  if (state() !== before) press();
 })();
 )JS";
 
+// Fields the run leaves required, visible, open and empty, that were empty in the data too (a
+// value the form cleared counts only where the form points at it); the fields the form pointed
+// at; the questions whose last colouring was "incorrect".
 const char *const kScan = R"JS((function () {
   function empty(v) { return v === null || v === undefined || String(v) === ''; }
   function inGroup(o) { return !!(o.parent && o.parent.className === 'exclGroup'); }
@@ -116,19 +147,23 @@ const char *const kScan = R"JS((function () {
     o = __reg[__order[i]];
     if (o && inGroup(o) && o.mandatory === 'error') reqChild[o.parent.somExpression] = true;
   }
-  var miss = [];
+  var miss = [], bad = [], marked = [];
   for (i = 0; i < __order.length; i++) {
     var k = __order[i];
     o = __reg[k];
     if (!o || inGroup(o)) continue;
+    if (o.__bad === true) bad.push(__reported(o));
+    if (o.__marked === true) marked.push(__reported(o));
     var required = o.mandatory === 'error' || (o.className === 'exclGroup' && reqChild[o.somExpression] === true);
     if (!required || o.presence !== 'visible' || o.access === 'readOnly') continue;
     if (!empty(o.rawValue) || !empty(o.__init)) continue;
-    miss.push(o.__dp || ('form1.' + k));
+    miss.push(__reported(o));
   }
   var unresolved = [];
   for (var u in __unresolved) unresolved.push(u);
-  return JSON.stringify({ miss: miss, fmt: __formatErr, secerr: __secErrors, unresolved: unresolved });
+  return JSON.stringify({ miss: miss, blocked: __blocked, bad: bad, marked: marked, secerr: __secErrors,
+                         unresolved: unresolved,
+                         log: __log });
 })()
 )JS";
 
@@ -243,17 +278,37 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     std::string libs = buildLibsScript(troot);
     if (const char *dump = std::getenv("BRAMWICK_DUMP_JS"); dump && *dump) writeDump(dump, dom, libs);
 
+    ScriptData readable{&choices, droot};
+    std::vector<std::string> failures;
     ScriptRunOptions run;
     run.time_limit = options.time_limit;
     run.isolate = options.isolate;
     run.timings = &result.unit_ms;
-    std::string outcome = runScriptUnits(dom, libs, ValidationUnits{kSections, kBginfo, kScan}, run);
+    run.data = &readable;
+    run.failures = &failures;
+    std::string outcome = runScriptUnits(dom, libs, ValidationUnits{kSections, kScan}, run);
 
     nlohmann::json obj = nlohmann::json::parse(outcome, nullptr, false);
     if (!obj.is_object()) obj = nlohmann::json::object();
+    // The Validate button fails on every field the form pointed at: a format error where the form
+    // coloured it incorrect, else a missing answer. A field left coloured incorrect that the form
+    // did not point at turns red in the viewer, and the file still passes.
+    std::vector<std::string> blocked = textsOf(obj, "blocked", ""), bad = textsOf(obj, "bad", ""),
+                             marked = textsOf(obj, "marked", "");
+    sortUnique(blocked);
+    sortUnique(bad);
+    sortUnique(marked);
+    std::vector<std::string> pointed_missing;
+    std::set_intersection(blocked.begin(), blocked.end(), marked.begin(), marked.end(),
+                          std::back_inserter(result.format_err));
+    std::set_difference(blocked.begin(), blocked.end(), marked.begin(), marked.end(),
+                        std::back_inserter(pointed_missing));
+    std::set_difference(bad.begin(), bad.end(), blocked.begin(), blocked.end(),
+                        std::back_inserter(result.warnings));
     result.missing = textsOf(obj, "miss", "");
-    result.format_err = textsOf(obj, "fmt", "");
-    result.incomplete_sections = textsOf(obj, "secerr", "");
+    result.missing.insert(result.missing.end(), pointed_missing.begin(), pointed_missing.end());
+    result.incomplete_sections = failures;
+    for (auto &s : textsOf(obj, "secerr", "")) result.incomplete_sections.push_back(std::move(s));
     // A section that ran out of memory (its error caught by the section runner) leaves the check
     // without a trustworthy result.
     for (const auto &section : result.incomplete_sections)
@@ -275,11 +330,18 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
                   }),
                   missing.end());
     sortUnique(result.missing);
-    sortUnique(result.format_err);
+    // A field with a format error is not also missing.
+    std::vector<std::string> only_missing;
+    std::set_difference(result.missing.begin(), result.missing.end(), result.format_err.begin(),
+                        result.format_err.end(), std::back_inserter(only_missing));
+    result.missing = std::move(only_missing);
 
     if (options.verbose) {
         for (const auto &[unit, ms] : result.unit_ms) std::cerr << "[validate] " << unit << " " << ms << " ms\n";
         for (const auto &u : result.unresolved) std::cerr << "[validate] unresolved " << u << "\n";
+        for (const auto &b : blocked) std::cerr << "[validate] pointed at " << b << "\n";
+        for (const auto &b : bad) std::cerr << "[validate] coloured incorrect " << b << "\n";
+        for (const auto &line : textsOf(obj, "log", "")) std::cerr << "[validate] log " << line << "\n";
     }
     return result;
 }
@@ -288,7 +350,9 @@ ValidationResult acrobat_validate(const std::string &pdf_path, bool verbose) {
     LoadedForm form = load_form(pdf_path);
     if (!form.template_) throw Error(form.template_error.empty() ? "PDF 无 template 包" : form.template_error);
     ValidationOptions options;
-    options.verbose = verbose;
+    // BRAMWICK_VALIDATE_TRACE: what the form's scripts pointed at, coloured and logged, on stderr.
+    const char *trace = std::getenv("BRAMWICK_VALIDATE_TRACE");
+    options.verbose = verbose || (trace && *trace);
     return validate_packets(*form.template_, form.datasets, options);
 }
 

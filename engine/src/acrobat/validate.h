@@ -9,10 +9,15 @@
 namespace bw {
 
 struct ValidationResult {
-    std::vector<std::string> missing;     // full field paths ("form1." + node path), sorted
-    std::vector<std::string> format_err;  // full field paths, sorted
+    // What the form's Validate button fails on, by data path, sorted: fields the form pointed at
+    // or left required and empty (missing), and those it pointed at and coloured incorrect.
+    std::vector<std::string> missing;
+    std::vector<std::string> format_err;
+    // Fields the form only coloured incorrect: red in the viewer, but the file still passes.
+    std::vector<std::string> warnings;
     std::map<std::string, std::string> labels;  // full path -> label
-    // Sections that did not run to the end: "function name: thrown text".
+    // Parts of the check that did not run to the end: "function name: thrown text" for a section,
+    // "[libs] …" when the form's scripts did not load, "[sections] …" for the press as a whole.
     std::vector<std::string> incomplete_sections;
     // Paths the form's scripts asked for that the template does not have.
     std::vector<std::string> unresolved;
@@ -21,7 +26,7 @@ struct ValidationResult {
 
     // The label of a full path, or the path itself when it has none.
     std::string label(const std::string &path) const;
-    // True when every validation section ran to the end.
+    // True when the whole check ran: every script loaded and every section ran to its end.
     bool full_confidence() const { return incomplete_sections.empty(); }
 };
 

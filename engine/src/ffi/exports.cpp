@@ -91,8 +91,10 @@ char *bw_validate(const char *pdf_path) {
         std::string report = bw::acrobat_report(result, false);
         return json::object({{"format_err", issues_json(result.format_err, result.labels)},
                              {"full", result.incomplete_sections.empty()},
+                             {"incomplete", result.incomplete_sections},
                              {"missing", issues_json(result.missing, result.labels)},
-                             {"report", std::move(report)}});
+                             {"report", std::move(report)},
+                             {"warnings", issues_json(result.warnings, result.labels)}});
     });
 }
 

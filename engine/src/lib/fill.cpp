@@ -98,17 +98,43 @@ std::string field_name(std::string_view path) {
     return std::string(seg.substr(0, seg.find('[')));
 }
 
+// The code point of the n-byte UTF-8 sequence at s[i] (a broken sequence gives U+FFFD).
+char32_t code_point(std::string_view s, size_t i, size_t n) {
+    const auto b = [&](size_t k) { return char32_t(static_cast<unsigned char>(s[i + k])); };
+    switch (n) {
+    case 1: return b(0) < 0x80 ? b(0) : 0xFFFD;
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    default: return 0xFFFD;
+    }
+}
+
+bool name_letter(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return true;
+    static constexpr std::u32string_view kFrench = U"éàèùâêîôûëïöüæçœÉÀÈÙÂÊÎÔÛËÏÖÜÆÇŒ";
+    return kFrench.find(c) != std::u32string_view::npos;
+}
+
+// What the forms' scripts take for white space (JavaScript's \s).
+bool js_space(char32_t c) {
+    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
 // The problem text for one value, or empty when it passes.
 std::string format_problem(const std::string &name, const std::string &value) {
     for (unsigned char c : value)
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return name + " 含 XML 不允许的控制字符";
 
     if (name == "FamilyName" || name == "GivenName") {
+        // The forms' own name pattern: letters (with the French accented ones) and spaces; a
+        // hyphen or an apostrophe after the first character.
         std::string bad;
         for (size_t i = 0; i < value.size();) {
             size_t n = char_length(value, i);
-            char c = value[i];
-            bool ok = n == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ' || c == '\'' || c == '-');
+            const char32_t c = code_point(value, i, n);
+            bool ok = name_letter(c) || js_space(c) || (i > 0 && (c == U'-' || c == U'\''));
             if (!ok) {
                 if (!bad.empty()) bad += ", ";
                 bad += "'" + value.substr(i, n) + "'";
@@ -116,7 +142,7 @@ std::string format_problem(const std::string &name, const std::string &value) {
             i += n;
         }
         if (bad.empty()) return {};
-        return name + " 含非法字符 [" + bad + "]；只允许字母/连字符/撇号/空格";
+        return name + " 含非法字符 [" + bad + "]；只允许字母（含法文字母 é à ç 等）/空格，及首字之后的连字符/撇号";
     }
     const bool year = name == "Year", month = name == "Month";
     if (year || month || name == "Day" || name == "UCI") {
