@@ -505,17 +505,19 @@ TEST(ValidateRun, PdfWithoutTemplateOrFile) {
 
 // ---- the dom script ----
 
-TEST(ScriptHost, DomScriptEscapesValuesAndAliasesTopLevelNodes) {
+TEST(ScriptHost, DomScriptAliasesTopLevelNodesAndValuesAreEscaped) {
     std::vector<bw::TemplateNode> nodes = {{"Page1", "subform", "disabled", "visible", "", ""},
                                            {"Page1.F", "field", "error", "visible", "textEdit", "F", "readOnly", "form1.F"},
                                            {"Page1", "subform", "disabled", "visible", "", ""}};
-    std::string dom = bw::buildDomScript(nodes, {"", "a\"b\\c\td\ne\rf", ""});
-    EXPECT_THAT(dom, HasSubstr("__mk(\"Page1.F\",\"a\\\"b\\\\c\\td\\nef\",\"error\",\"visible\",\"readOnly\",\"field\","
+    std::string dom = bw::buildDomScript(nodes);
+    EXPECT_THAT(dom, HasSubstr("__mk(\"Page1.F\",\"\",\"error\",\"visible\",\"readOnly\",\"field\","
                                "\"textEdit\",\"form1.F\",\"\");\n"));
     EXPECT_THAT(dom, StartsWith("(function(){\n"));
     size_t first = dom.find("var Page1=");
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(dom.find("var Page1=", first + 1), std::string::npos);  // one alias line
+    // The values come apart from the nodes (the nodes' compile is kept per form).
+    EXPECT_EQ(bw::buildValuesScript({"", "a\"b\\c\td\ne\rf", ""}), "__values([\"\",\"a\\\"b\\\\c\\td\\nef\",\"\"]);\n");
 }
 
 // ---- the report ----

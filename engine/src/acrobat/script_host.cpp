@@ -33,6 +33,7 @@ namespace {
 // The viewer imitation: registry, placeholders, node methods and the xfa/app/console objects.
 const char *const kPrelude = R"JS(var __reg = {};
 var __order = [];
+var __nodes = [];
 var __errors = [];
 var __formatErr = [];
 var __unresolved = {};
@@ -165,7 +166,16 @@ function __mk(path, val, mand, pres, acc, cls, ui, dp, on) {
   }
   if (!Object.prototype.hasOwnProperty.call(__reg, path)) __order.push(path);
   __reg[path] = o;
+  __nodes.push(o);
   return o;
+}
+// The values the nodes start with, in node order ("" for none).
+function __values(list) {
+  for (var i = 0; i < list.length && i < __nodes.length; i++) {
+    var v = list[i];
+    __nodes[i].__init = v;
+    if (v !== '') __nodes[i].rawValue = v;
+  }
 }
 function __defChild(p, key, o) {
   try {
@@ -657,14 +667,12 @@ std::string jsEscape(const std::string &s) {
     return out;
 }
 
-std::string buildDomScript(const std::vector<TemplateNode> &nodes,
-                           const std::vector<std::string> &initial_values) {
+std::string buildDomScript(const std::vector<TemplateNode> &nodes) {
     std::string out = "(function(){\n";
     std::set<std::string> top;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const TemplateNode &n = nodes[i];
-        const std::string &value = i < initial_values.size() ? initial_values[i] : std::string();
-        out += "__mk(\"" + jsEscape(n.path) + "\",\"" + jsEscape(value) + "\",\"" +
+        out += "__mk(\"" + jsEscape(n.path) + "\",\"\",\"" +
                jsEscape(n.mandatory) + "\",\"" + jsEscape(n.presence) + "\",\"" + jsEscape(n.access) +
                "\",\"" + jsEscape(n.className) + "\",\"" + jsEscape(n.uiKind) + "\",\"" +
                jsEscape(n.dataPath) + "\",\"" + jsEscape(n.onValue) + "\");\n";
@@ -691,6 +699,15 @@ std::string buildDomScript(const std::vector<TemplateNode> &nodes,
             out += "form1[" + lit + "]=" + value + ";\n";
     }
     return out;
+}
+
+std::string buildValuesScript(const std::vector<std::string> &initial_values) {
+    std::string out = "__values([";
+    for (size_t i = 0; i < initial_values.size(); ++i) {
+        if (i) out += ',';
+        out += "\"" + jsEscape(initial_values[i]) + "\"";
+    }
+    return out + "]);\n";
 }
 
 std::string buildLibsScript(const pugi::xml_node &template_root) {
@@ -741,35 +758,48 @@ std::string memoryMessage(size_t limit) {
 
 bool outOfMemory(const std::string &message) { return message.find("out of memory") != std::string::npos; }
 
-// The run itself, in this process. Warnings go to `warnings` (the caller prints them).
-// The compiled form of the libs unit, by its text: the same blank form's scripts are compiled
-// once per process. The bytecode is made by a child (or this process when not isolating) from
-// the text it is filed under, and only ever read back by the children forked after it.
-struct CompiledLibs {
+// The compiled form of the dom and libs units, by their text: the same blank form's nodes and
+// scripts are compiled once per process. The bytecode is made by a child (or this process when
+// not isolating) from the text it is filed under, and only ever read back by later runs.
+struct CompiledUnits {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const std::string>> byText;  // a handful of forms at most
 };
-CompiledLibs &compiledLibs() {
-    static CompiledLibs cache;
+CompiledUnits &compiledUnits() {
+    static CompiledUnits cache;
     return cache;
 }
-std::shared_ptr<const std::string> compiledLibsFor(const std::string &libs) {
-    CompiledLibs &c = compiledLibs();
+std::shared_ptr<const std::string> compiledFor(const std::string &text) {
+    CompiledUnits &c = compiledUnits();
     std::lock_guard<std::mutex> lock(c.mutex);
-    auto it = c.byText.find(libs);
+    auto it = c.byText.find(text);
     return it == c.byText.end() ? nullptr : it->second;
 }
-void keepCompiledLibs(const std::string &libs, std::string bytecode) {
+void keepCompiled(const std::string &text, std::string bytecode) {
     if (bytecode.empty()) return;
-    CompiledLibs &c = compiledLibs();
+    CompiledUnits &c = compiledUnits();
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.byText.size() >= 8) c.byText.clear();
-    c.byText.emplace(libs, std::make_shared<const std::string>(std::move(bytecode)));
+    if (c.byText.size() >= 16) c.byText.clear();
+    c.byText.emplace(text, std::make_shared<const std::string>(std::move(bytecode)));
 }
 
+// Bytecode at hand for the dom and libs units (null: compile the text and hand it out).
+struct Bytecode {
+    std::shared_ptr<const std::string> dom, libs;
+};
+struct FreshBytecode {
+    std::string dom, libs;
+};
+Bytecode bytecodeFor(const std::string &dom, const std::string &libs) { return {compiledFor(dom), compiledFor(libs)}; }
+void keepFresh(const std::string &dom, const std::string &libs, FreshBytecode &fresh) {
+    keepCompiled(dom, std::move(fresh.dom));
+    keepCompiled(libs, std::move(fresh.libs));
+}
+
+// The run itself, in this process. Warnings go to `warnings` (the caller prints them).
 std::string runUnits(const std::string &dom, const std::string &libs, const ValidationUnits &units,
                      const ScriptRunOptions &options, std::vector<std::string> &warnings,
-                     const std::string *libsCompiled = nullptr, std::string *libsCompiledOut = nullptr) {
+                     const Bytecode &have = {}, FreshBytecode *fresh = nullptr) {
     Engine engine(options.time_limit, options.memory_limit);
     engine.provide(options.data);
     std::string out;
@@ -790,15 +820,20 @@ std::string runUnits(const std::string &dom, const std::string &libs, const Vali
         return ok;
     };
     if (!checkMemory(timed("prelude", scriptPrelude(), false, false))) throw Error(unitError("prelude"));
-    if (!checkMemory(timed("dom", dom, false, false))) throw Error(unitError("dom"));
-    {
+    auto cached = [&](const char *unit, const std::string &source, const std::string *bytecode,
+                      std::string *compiledOut) {
         auto t0 = std::chrono::steady_clock::now();
-        const bool ok = engine.evalCached(libs, libsCompiled, libsCompiledOut, out);
+        const bool ok = engine.evalCached(source, bytecode, compiledOut, out);
         if (options.timings)
             options.timings->emplace_back(
-                "libs", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (!checkMemory(ok)) warnings.push_back("⚠️ 库加载告警: " + unitError("libs"));
-    }
+                unit, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        return ok;
+    };
+    if (!checkMemory(cached("dom", dom, have.dom.get(), fresh && !have.dom ? &fresh->dom : nullptr)))
+        throw Error(unitError("dom"));
+    if (!checkMemory(timed("values", units.values, false, false))) throw Error(unitError("values"));
+    if (!checkMemory(cached("libs", libs, have.libs.get(), fresh && !have.libs ? &fresh->libs : nullptr)))
+        warnings.push_back("⚠️ 库加载告警: " + unitError("libs"));
     checkMemory(timed("override", scriptOverrides(), false, false));
     if (!checkMemory(timed("sections", units.sections, false, false)))
         warnings.push_back("⚠️ 分段校验外层抛错: " + unitError("sections"));
@@ -841,7 +876,7 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
                         const ScriptRunOptions &options, std::vector<std::string> &warnings) {
     // Everything the child needs is looked up before the fork: a child of a threaded process may
     // take no lock another thread could have held at the fork.
-    const auto cached = compiledLibsFor(libs);
+    const Bytecode have = bytecodeFor(dom, libs);
     int fds[2];
     if (::pipe(fds) != 0) throw Error(std::string("pipe: ") + std::strerror(errno));
 #ifdef __linux__
@@ -866,12 +901,12 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
             ScriptRunOptions inner = options;
             inner.timings = &timings;
             std::vector<std::string> childWarnings;
-            std::string compiled;
-            std::string result = runUnits(dom, libs, units, inner, childWarnings, cached.get(),
-                                          cached ? nullptr : &compiled);
+            FreshBytecode fresh;
+            std::string result = runUnits(dom, libs, units, inner, childWarnings, have, &fresh);
             putPiece(message, "ok");
             putPiece(message, result);
-            putPiece(message, compiled);  // empty when the compile was had already
+            putPiece(message, fresh.dom);   // empty when the compile was had already
+            putPiece(message, fresh.libs);
             putPiece(message, std::to_string(childWarnings.size()));
             for (const auto &w : childWarnings) putPiece(message, w);
             for (const auto &[unit, ms] : timings) {
@@ -926,8 +961,8 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
         throw Error("the form's scripts stopped the check without an answer");
     }
     if (kind != "ok") throw Error(text);
-    std::string compiled;
-    if (takePiece(rest, compiled)) keepCompiledLibs(libs, std::move(compiled));
+    FreshBytecode fresh;
+    if (takePiece(rest, fresh.dom) && takePiece(rest, fresh.libs)) keepFresh(dom, libs, fresh);
     std::string count;
     if (takePiece(rest, count))
         for (long i = 0, n = std::strtol(count.c_str(), nullptr, 10); i < n; ++i) {
@@ -952,10 +987,9 @@ std::string runScriptUnits(const std::string &dom, const std::string &libs,
     if (options.isolate) {
         result = runIsolated(dom, libs, units, options, warnings);
     } else {
-        const auto cached = compiledLibsFor(libs);
-        std::string compiled;
-        result = runUnits(dom, libs, units, options, warnings, cached.get(), cached ? nullptr : &compiled);
-        keepCompiledLibs(libs, std::move(compiled));
+        FreshBytecode fresh;
+        result = runUnits(dom, libs, units, options, warnings, bytecodeFor(dom, libs), &fresh);
+        keepFresh(dom, libs, fresh);
     }
 #else
     result = runUnits(dom, libs, units, options, warnings);

@@ -22,6 +22,7 @@ inline constexpr std::chrono::milliseconds kScriptGrace{1500};
 
 // The two units the validation run supplies (evaluated after the host's overrides).
 struct ValidationUnits {
+    std::string values;    // the nodes' values (buildValuesScript), evaluated right after the dom
     std::string sections;  // the form opened and its Validate button pressed
     std::string scan;      // the final scan; its completion value is the run's result
 };
@@ -55,10 +56,11 @@ const std::string &dumpRunner();
 // JavaScript string-literal escaping of the dom script: \ " LF TAB escaped, CR dropped.
 std::string jsEscape(const std::string &s);
 
-// One __mk(...) line per node (initial_values[i] belongs to nodes[i]), then the root and the
-// top-level aliases.
-std::string buildDomScript(const std::vector<TemplateNode> &nodes,
-                           const std::vector<std::string> &initial_values);
+// One __mk(...) line per node, then the root and the top-level aliases: the same text for every
+// check of a template, so its compile is kept.
+std::string buildDomScript(const std::vector<TemplateNode> &nodes);
+// The nodes' values in node order (initial_values[i] belongs to nodes[i]).
+std::string buildValuesScript(const std::vector<std::string> &initial_values);
 // The form's script objects as globals and as wrapper objects with harmless colour helpers.
 std::string buildLibsScript(const pugi::xml_node &template_root);
 

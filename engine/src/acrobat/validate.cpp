@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -167,10 +169,10 @@ const char *const kScan = R"JS((function () {
 })()
 )JS";
 
-void writeDump(const std::string &path, const std::string &dom, const std::string &libs) {
+void writeDump(const std::string &path, const std::string &dom, const std::string &values, const std::string &libs) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw Error(path + ": " + std::strerror(errno));
-    out << scriptPrelude() << "\n" << dom << "\n" << libs << "\n" << scriptOverrides() << "\n" << dumpRunner();
+    out << scriptPrelude() << "\n" << dom << "\n" << values << "\n" << libs << "\n" << scriptOverrides() << "\n" << dumpRunner();
     out.close();
     if (!out) throw Error(path + ": " + std::strerror(errno));
     std::cerr << "[dump] 已写出组装 JS → " << path << "\n";
@@ -244,6 +246,40 @@ std::string chunks(const ValidationResult &r, const std::vector<std::string> &pa
     return out;
 }
 
+// What a template gives every check of it: its parsed tree, its nodes with their labels, and
+// its script objects as the libs unit. The same blank form is checked again and again (each fill
+// of it in the app, every row of a batch), so the last few templates are kept.
+struct TemplateFacts {
+    std::string xml;
+    pugi::xml_document doc;
+    std::vector<TemplateNode> nodes;
+    std::map<std::string, std::string> labels;
+    std::string dom, libs;
+};
+
+std::shared_ptr<const TemplateFacts> templateFacts(const std::string &template_xml) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const TemplateFacts>> kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto &f : kept)
+            if (f->xml == template_xml) return f;
+    }
+    auto facts = std::make_shared<TemplateFacts>();
+    facts->xml = template_xml;
+    xml::parse(facts->doc, template_xml);
+    const pugi::xml_node root = facts->doc.document_element();
+    facts->nodes = collectTemplateNodes(root);
+    for (const auto &n : facts->nodes)
+        if (!n.label.empty()) facts->labels[n.dataPath.empty() ? "form1." + n.path : n.dataPath] = n.label;
+    facts->dom = buildDomScript(facts->nodes);
+    facts->libs = buildLibsScript(root);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() >= 4) kept.erase(kept.begin());
+    kept.push_back(facts);
+    return facts;
+}
+
 }  // namespace
 
 std::string ValidationResult::label(const std::string &path) const {
@@ -253,10 +289,11 @@ std::string ValidationResult::label(const std::string &path) const {
 
 ValidationResult validate_packets(const std::string &template_xml, const std::string &datasets_xml,
                                   const ValidationOptions &options) {
-    pugi::xml_document tdoc, ddoc;
-    xml::parse(tdoc, template_xml);
+    const auto started = std::chrono::steady_clock::now();
+    const std::shared_ptr<const TemplateFacts> facts = templateFacts(template_xml);
+    pugi::xml_document ddoc;
     xml::parse(ddoc, datasets_xml);
-    pugi::xml_node troot = tdoc.document_element();
+    pugi::xml_node troot = facts->doc.document_element();
     pugi::xml_node droot = ddoc.document_element();
     pugi::xml_node data = xml::first_child(droot, "data");
     if (!data) throw Error("no data");
@@ -267,17 +304,18 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     });
 
     ChoiceOptions choices = collectChoiceOptions(troot, droot);
-    std::vector<TemplateNode> nodes = collectTemplateNodes(troot);
+    const std::vector<TemplateNode> &nodes = facts->nodes;
 
     ValidationResult result;
-    for (const auto &n : nodes)
-        if (!n.label.empty()) result.labels[n.dataPath.empty() ? "form1." + n.path : n.dataPath] = n.label;
+    result.labels = facts->labels;
 
     std::vector<std::string> init = initialValues(nodes, values, choices);
-    std::string dom = buildDomScript(nodes, init);
-    std::string libs = buildLibsScript(troot);
-    if (const char *dump = std::getenv("BRAMWICK_DUMP_JS"); dump && *dump) writeDump(dump, dom, libs);
+    const std::string values_script = buildValuesScript(init);
+    const std::string &dom = facts->dom, &libs = facts->libs;
+    if (const char *dump = std::getenv("BRAMWICK_DUMP_JS"); dump && *dump) writeDump(dump, dom, values_script, libs);
 
+    result.unit_ms.emplace_back(
+        "prepare", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     ScriptData readable{&choices, droot};
     std::vector<std::string> failures;
     ScriptRunOptions run;
@@ -286,7 +324,7 @@ ValidationResult validate_packets(const std::string &template_xml, const std::st
     run.timings = &result.unit_ms;
     run.data = &readable;
     run.failures = &failures;
-    std::string outcome = runScriptUnits(dom, libs, ValidationUnits{kSections, kScan}, run);
+    std::string outcome = runScriptUnits(dom, libs, ValidationUnits{values_script, kSections, kScan}, run);
 
     nlohmann::json obj = nlohmann::json::parse(outcome, nullptr, false);
     if (!obj.is_object()) obj = nlohmann::json::object();
