@@ -183,6 +183,43 @@ TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
 }
 
 // A fill that cannot run says why on the screen and writes nothing into the member folder.
+// A check that did not run to its end is never shown as passed: what it found so far is listed
+// with the reason; a whole check that passes shows the fields the form only colours red.
+TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
+    FormFillSheet *sheet = open("IMM5257");
+    fill(sheet);
+    ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
+    const BWValidation found = *sheet->result();
+    ASSERT_FALSE(found.missing.empty());
+
+    BWValidation partial;
+    partial.full = false;
+    partial.incomplete = {"validateEmail: TypeError: cannot read property 'split' of undefined"};
+    sheet->showCheck(partial, sheet->outURL(), sheet->outputInfo());
+    settle(10);
+    EXPECT_FALSE(sheet->showSuccess());
+    EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("未能完整校验"));
+    EXPECT_TRUE(text(sheet, "incompleteReason").contains(QStringLiteral("validateEmail: TypeError")))
+        << text(sheet, "incompleteReason").toStdString();
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("fillButton"))->isVisible());
+
+    partial.missing = found.missing;
+    sheet->showCheck(partial, sheet->outURL(), sheet->outputInfo());
+    settle(10);
+    EXPECT_FALSE(sheet->showSuccess());
+    EXPECT_EQ(text(sheet, "issueHeadline"),
+              QStringLiteral("未能完整校验：已查到 %1 项必填缺失、0 项格式错误").arg(found.missing.size()));
+    EXPECT_EQ(text(sheet, "issuePosition"), QStringLiteral("1/%1").arg(found.missing.size()));
+
+    BWValidation whole;
+    whole.full = true;
+    whole.warnings = {{"form1.Page2.ContactInformation.contact.FaxEmail.Email", "E-mail address"}};
+    sheet->showCheck(whole, sheet->outURL(), sheet->outputInfo());
+    settle(10);
+    EXPECT_TRUE(sheet->showSuccess());
+    EXPECT_TRUE(text(sheet, "checkWarnings").contains(QStringLiteral("E-mail address"))) << text(sheet, "checkWarnings").toStdString();
+}
+
 TEST_F(FillScreen, AFailedFillIsShownAndWritesNothing) {
     FormMapping broken = *catalogForm("IMM5257");
     broken.blank = "no-such-blank";

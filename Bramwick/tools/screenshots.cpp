@@ -153,6 +153,15 @@ int main(int argc, char **argv) {
                 fill->step(+1);
                 settle(200);
                 ok &= shoot(window, out, "fill-5257-issues");
+                // A check that could not run to its end: what it found so far, and why.
+                if (fill->result()) {
+                    BWValidation partial = *fill->result();
+                    partial.full = false;
+                    partial.incomplete = {"validateEmail: TypeError: cannot read property 'split' of undefined"};
+                    fill->showCheck(partial, fill->outURL(), fill->outputInfo());
+                    settle(200);
+                    ok &= shoot(window, out, "fill-5257-incomplete");
+                }
                 QTest::mouseClick(fill->findChild<QToolButton *>("backButton"), Qt::LeftButton);
                 settle(100);
             }

@@ -536,23 +536,32 @@ void FormFillSheet::fill() {
                 self->busy_ = false;
                 if (!filled.outcome) {
                     self->errorText_ = q(filled.errorText);
+                    self->updateButtons();
+                    self->showStatus();
                 } else {
-                    const BWValidation &check = filled.outcome->validation;
-                    self->result_ = check;
-                    self->outURL_ = filled.outcome->output;
-                    self->outputInfo_ = info;
-                    for (const BWIssue &i : check.missing) self->errorPaths_.insert(i.path);
-                    for (const BWIssue &i : check.formatErr) self->errorPaths_.insert(i.path);
-                    self->showSuccess_ = check.passed();
-                    if (self->showSuccess_) self->showSuccessPanel();
-                    self->buildRows();
+                    self->showCheck(filled.outcome->validation, filled.outcome->output, info);
                 }
-                self->updateButtons();
-                self->showStatus();
                 emit self->fillFinished();
             },
             Qt::QueuedConnection);
     }).detach();
+}
+
+void FormFillSheet::showCheck(const BWValidation &check, const QString &output,
+                              const std::optional<BWFormInfo> &info) {
+    errorText_.clear();
+    result_ = check;
+    outURL_ = output;
+    outputInfo_ = info;
+    errorCursor_ = 0;
+    errorPaths_.clear();
+    for (const BWIssue &i : check.missing) errorPaths_.insert(i.path);
+    for (const BWIssue &i : check.formatErr) errorPaths_.insert(i.path);
+    showSuccess_ = check.passed();
+    if (showSuccess_) showSuccessPanel();
+    buildRows();
+    updateButtons();
+    showStatus();
 }
 
 void FormFillSheet::showSuccessPanel() {

@@ -58,6 +58,9 @@ public:
 
     // Fills the blank form and checks it in the background; fillFinished when done.
     void fill();
+    // Shows the check of a filled version: the success panel only when the form's Validate button
+    // would pass it, else the issues to step through (and why the check is incomplete, if it is).
+    void showCheck(const BWValidation &check, const QString &output, const std::optional<BWFormInfo> &info);
     // Moves to the previous (-1) or next (+1) issue, wrapping around, and scrolls its row into the centre.
     void step(int delta);
     // The records changed under the screen (an import): rows rebuilt with the values file read again.
