@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "acrobat/script_host.h"
@@ -423,6 +425,55 @@ TEST(ValidateRun, TimeGuardEndsScriptsThatNeverFinish) {
     }
     EXPECT_EQ(bw::ValidationOptions{}.time_limit, std::chrono::seconds(20));
 }
+
+#ifdef __linux__
+// The process running a form's scripts ends with the process that asked for the check: a quit
+// (or a crash) mid-check leaves no script process behind.
+TEST(ValidateRun, TheScriptProcessDiesWithItsCaller) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t caller = ::fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        try {
+            bw::validate_packets(personalTemplate(validateFormScript("validateLoop();", "function validateLoop() { for (;;) {} }")),
+                                 personalData("Wang"));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(ready[0]);
+    // The script process is the caller's child.
+    auto childOf = [](pid_t parent) {
+        std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        pid_t child = 0;
+        in >> child;
+        return child;
+    };
+    pid_t scripts = 0;
+    for (int i = 0; i < 200 && scripts == 0; ++i) {
+        scripts = childOf(caller);
+        if (scripts == 0) ::usleep(10000);
+    }
+    ASSERT_GT(scripts, 0);
+    ::kill(caller, SIGKILL);
+    int status = 0;
+    ::waitpid(caller, &status, 0);
+    // Well before the 20 s time limit, the script process is gone (or a zombie of init).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(scripts) + "/stat");
+        std::string pid, name, state;
+        gone = !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+        if (!gone) ::usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+    if (!gone) ::kill(scripts, SIGKILL);
+}
+#endif
 
 // Hostile form scripts: a built-in that never returns and an allocation loop end with a clear
 // error within the time limit plus two seconds, and the caller's process keeps its memory.
