@@ -38,7 +38,9 @@ std::string outputBaseName(const FormMapping &form, const ClientProfile &profile
     std::string name = !profile.name.family.empty() ? profile.name.family
                        : !profile.displayName.empty() ? profile.displayName
                                                       : std::string("applicant");
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
+    // A file name of one plain piece: no separators, no control characters.
+    std::replace_if(name.begin(), name.end(),
+                    [](char c) { return c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F; }, '_');
     return form.id + "_" + name;
 }
 

@@ -7,25 +7,35 @@
 #include <set>
 
 #include "Forms/SchemaCache.h"
+#include "Model/ArchiveFileRead.h"
 #include "Model/AtomicWrite.h"
 
 QString formValuesPath(const QString &memberFolder, const std::string &formId) {
     return QDir(memberFolder).filePath(QString::fromStdString(formId) + QStringLiteral(".values.json"));
 }
 
-FormValues loadFormValues(const QString &memberFolder, const std::string &formId) {
-    QFile file(formValuesPath(memberFolder, formId));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    const auto j = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!j.is_object()) return {};
+FormValuesRead readFormValues(const QString &memberFolder, const std::string &formId) {
+    const QString path = formValuesPath(memberFolder, formId);
+    const QString name = QString::fromStdString(formId) + QStringLiteral(".values.json");
+    const ArchiveFileRead read = readArchiveFile(path, kValuesFileLimit);
+    if (read.status == ArchiveFileRead::Status::absent) return {};
+    const auto kept = [&](QString why) {
+        return (why + QStringLiteral("：表单自有的回答无法读取（文件保持原样，请先修复或从 .history 恢复）")).toStdString();
+    };
+    if (!read.ok()) return {{}, kept(read.problem(name, kValuesFileLimit))};
+    const auto j = nlohmann::json::parse(read.bytes.constData(), read.bytes.constData() + read.bytes.size(), nullptr, false);
+    if (!j.is_object()) return {{}, kept(name + QStringLiteral(" 不是完整的 JSON 对象"))};
     FormValues values;
-    for (const auto &[path, value] : j.items()) {
+    for (const auto &[key, value] : j.items()) {
         // One value that is not a string makes the whole file undecodable.
-        if (!value.is_string()) return {};
-        values.emplace(path, value.get<std::string>());
+        if (!value.is_string()) return {{}, kept(name + QStringLiteral(" 中 %1 的值不是文字").arg(QString::fromStdString(key)))};
+        values.emplace(key, value.get<std::string>());
     }
-    return migrateFormValues(std::move(values), SchemaCache::lookup(formId));
+    return {migrateFormValues(std::move(values), SchemaCache::lookup(formId)), {}};
+}
+
+FormValues loadFormValues(const QString &memberFolder, const std::string &formId) {
+    return readFormValues(memberFolder, formId).values;
 }
 
 FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &schema) {
@@ -49,25 +59,35 @@ FormValues migrateFormValues(FormValues values, const std::vector<BWFieldSpec> &
     return values;
 }
 
-bool saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values) {
-    std::string text;
+std::optional<std::string> encodeFormValues(const FormValues &values) {
     try {
-        text = nlohmann::json(values).dump();
+        return nlohmann::json(values).dump();
     } catch (const nlohmann::json::exception &) {
-        return false;  // a text that is not UTF-8 cannot be encoded; nothing is written
+        return std::nullopt;  // a text that is not UTF-8 cannot be encoded
     }
-    return writeFileAtomically(formValuesPath(memberFolder, formId), text);
 }
 
-int mergeFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values) {
-    FormValues stored = loadFormValues(memberFolder, formId);
-    int taken = 0;
+bool saveFormValues(const QString &memberFolder, const std::string &formId, const FormValues &values) {
+    const auto text = encodeFormValues(values);
+    return text && writeFileAtomically(formValuesPath(memberFolder, formId), *text);
+}
+
+FormValuesMerge mergedFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values) {
+    FormValuesRead stored = readFormValues(memberFolder, formId);
+    if (!stored.problem.empty()) return {{}, 0, std::move(stored.problem)};
+    FormValuesMerge merge{std::move(stored.values), 0, {}};
     for (const auto &[path, value] : values) {
         if (value.empty()) continue;
-        stored[path] = value;
-        ++taken;
+        merge.values[path] = value;
+        ++merge.taken;
     }
-    // Nothing taken: the file stays as it is (an undecodable one is not replaced by an empty map).
-    if (taken > 0) saveFormValues(memberFolder, formId, stored);
-    return taken;
+    return merge;
+}
+
+FormValuesMerge mergeFormValues(const std::string &formId, const QString &memberFolder, const FormValues &values) {
+    FormValuesMerge merge = mergedFormValues(formId, memberFolder, values);
+    // Nothing taken: the file stays as it is.
+    if (merge.problem.empty() && merge.taken > 0 && !saveFormValues(memberFolder, formId, merge.values))
+        merge.problem = (QStringLiteral("无法写入表单自有的回答：") + lastWriteProblem()).toStdString();
+    return merge;
 }

@@ -45,6 +45,7 @@ PdfImportResult importFilledPdf(const QString &memberFolder, const QString &pdfP
     FilledFormRead read = readFilledForm(pdfPath.toStdString());
     if (!read.reading) return {std::nullopt, {}, 0, read.errorText};
     FilledFormReading &r = *read.reading;
-    const int taken = mergeFormValues(r.form.id, memberFolder, r.formValues);
-    return {std::move(r.records), r.form.id, taken, {}};
+    const FormValuesMerge merged = mergeFormValues(r.form.id, memberFolder, r.formValues);
+    if (!merged.problem.empty()) return {std::nullopt, r.form.id, 0, merged.problem};
+    return {std::move(r.records), r.form.id, merged.taken, {}};
 }

@@ -6,12 +6,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <set>
 
 #include "Model/AtomicWrite.h"
 #include "Model/FolderNames.h"
 #include "Model/FolderWatcher.h"
 #include "Model/NaturalOrder.h"
 #include "Model/ParallelFor.h"
+#include "Model/ArchiveFileRead.h"
 #include "Model/RecordJSON.h"
 #include "Model/SampleData.h"
 
@@ -23,17 +25,24 @@ QString absoluteFolder(const QString &folder) { return QDir::cleanPath(QFileInfo
 
 QString childPath(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
-std::optional<std::string> readWholeFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    return bytes.toStdString();
+std::optional<std::string> readWholeFile(const QString &path, qint64 limit = kRecordFileLimit) {
+    const ArchiveFileRead read = readArchiveFile(path, limit);
+    if (!read.ok()) return std::nullopt;
+    return read.bytes.toStdString();
 }
 
 std::optional<CaseFile> readCaseFile(const QString &caseFolder) {
-    auto text = readWholeFile(childPath(caseFolder, QString::fromLatin1(AppStore::caseName)));
+    auto text = readWholeFile(childPath(caseFolder, QString::fromLatin1(AppStore::caseName)), kCaseFileLimit);
     if (!text) return std::nullopt;
     return decodeCaseFile(*text);
+}
+
+// Why a record file that is there cannot be used ("" when it can, or is absent).
+QString recordProblem(const QString &path, qint64 limit, bool decodes) {
+    const ArchiveFileRead read = readArchiveFile(path, limit);
+    if (read.status == ArchiveFileRead::Status::absent) return {};
+    if (!read.ok()) return read.problem(QFileInfo(path).fileName(), limit);
+    return decodes ? QString() : QFileInfo(path).fileName() + QStringLiteral(" 无法读取：内容不完整或无法解析");
 }
 
 QString folderName(const QString &path) { return QFileInfo(path).fileName(); }
@@ -59,6 +68,12 @@ bool MemberBinding::setProfile(const ClientProfile &profile) const {
 
 bool MemberBinding::setApplication(const Application &application) const {
     return store_ && store_->updateMemberApplication(application, caseFolder_, memberFolder_);
+}
+
+QString MemberBinding::replaceRecords(const ClientProfile &profile, const Application &application,
+                                      const std::vector<std::pair<QString, QByteArray>> &more) const {
+    if (!store_) return QStringLiteral("档案已关闭");
+    return store_->replaceMemberRecords(profile, application, more, caseFolder_, memberFolder_);
 }
 
 // ---------------------------------------------------------------- start-up and folder
@@ -207,29 +222,51 @@ bool AppStore::leavesArchive(const QString &path, const QString &root) {
 std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
     const QString caseFolder = absoluteFolder(caseFolderIn);
     removeStaleTemporaries(caseFolder);
+    const QString casePath = childPath(caseFolder, QString::fromLatin1(caseName));
     auto caseFile = readCaseFile(caseFolder);
-    if (!caseFile) return std::nullopt;
+    if (!caseFile) {
+        // A folder without case.json is no case; one whose case.json cannot be used is listed
+        // with the reason and never written to, so nothing in it is lost.
+        const QString problem = recordProblem(casePath, kCaseFileLimit, false);
+        if (problem.isEmpty()) return std::nullopt;
+        return CaseItem{caseFolder, {}, problem + QStringLiteral("（文件保持原样，请先修复或从备份恢复）")};
+    }
     CaseItem item;
     item.folder = caseFolder;
+    std::set<std::string> seen;
     for (const MemberRecord &record : caseFile->members) {
         // A name that is not one plain path component would lead outside the case folder.
-        if (!isPlainPathComponent(record.folderName)) continue;
+        if (!isPlainPathComponent(record.folderName)) {
+            item.notes << QStringLiteral("case.json 中的成员文件夹名“%1”不是单层文件夹名，已略过")
+                              .arg(safeForDisplay(QString::fromStdString(record.folderName)));
+            continue;
+        }
+        if (!seen.insert(record.folderName).second) {
+            item.notes << QStringLiteral("case.json 多次列出成员文件夹“%1”，只读取一次")
+                              .arg(safeForDisplay(QString::fromStdString(record.folderName)));
+            continue;
+        }
         MemberItem member;
         member.folder = childPath(caseFolder, QString::fromStdString(record.folderName));
         member.role = record.role;
         removeStaleTemporaries(member.folder);
+        const QString profilePath = childPath(member.folder, QString::fromLatin1(profileName));
         std::optional<ClientProfile> profile;
-        if (auto text = readWholeFile(childPath(member.folder, QString::fromLatin1(profileName))))
-            profile = decodeProfile(*text);
+        if (auto text = readWholeFile(profilePath)) profile = decodeProfile(*text);
         if (profile) {
             member.profile = std::move(*profile);
         } else {
             member.profile.displayName = record.folderName;
+            member.problem = recordProblem(profilePath, kRecordFileLimit, false);
         }
+        const QString applicationPath = childPath(member.folder, QString::fromLatin1(applicationName));
         std::optional<Application> application;
-        if (auto text = readWholeFile(childPath(member.folder, QString::fromLatin1(applicationName))))
-            application = decodeApplication(*text);
-        if (application) member.application = std::move(*application);
+        if (auto text = readWholeFile(applicationPath)) application = decodeApplication(*text);
+        if (application) {
+            member.application = std::move(*application);
+        } else if (const QString problem = recordProblem(applicationPath, kRecordFileLimit, false); !problem.isEmpty()) {
+            member.problem += (member.problem.isEmpty() ? QString() : QStringLiteral("；")) + problem;
+        }
         item.members.push_back(std::move(member));
     }
     return item;
@@ -402,17 +439,34 @@ Application AppStore::memberApplication(const QString &caseFolder, const QString
 bool AppStore::updateMemberProfile(const ClientProfile &profile, const QString &caseFolder,
                                    const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
-    if (!m) return false;
+    if (!m || !m->problem.isEmpty()) return false;  // never written over a record that did not read
     m->profile = profile;
     const bool written = saveProfile(profile, memberFolder);
     emit casesChanged();
     return written;
 }
 
+QString AppStore::replaceMemberRecords(const ClientProfile &profile, const Application &application,
+                                       const std::vector<std::pair<QString, QByteArray>> &more,
+                                       const QString &caseFolder, const QString &memberFolder) {
+    MemberItem *m = findMember(caseFolder, memberFolder);
+    if (!m) return QStringLiteral("成员已不在档案中");
+    if (!m->problem.isEmpty()) return m->problem;
+    std::vector<std::pair<QString, QByteArray>> files = more;
+    files.emplace_back(childPath(memberFolder, QString::fromLatin1(profileName)), QByteArray::fromStdString(encodeProfile(profile)));
+    files.emplace_back(childPath(memberFolder, QString::fromLatin1(applicationName)),
+                       QByteArray::fromStdString(encodeApplication(application)));
+    if (!writeFilesTogether(files)) return lastWriteProblem();
+    m->profile = profile;
+    m->application = application;
+    emit casesChanged();
+    return {};
+}
+
 bool AppStore::updateMemberApplication(const Application &application, const QString &caseFolder,
                                        const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
-    if (!m) return false;
+    if (!m || !m->problem.isEmpty()) return false;  // never written over a record that did not read
     m->application = application;
     const bool written = saveApplication(application, memberFolder);
     emit casesChanged();

@@ -24,6 +24,9 @@ struct MemberItem {
     MemberRole role = MemberRole::principal;
     ClientProfile profile;
     Application application;
+    // Why a record file that is there could not be read (not a regular file, too large, not
+    // decodable); the member is then shown with default records and never written to.
+    QString problem;
     bool operator==(const MemberItem &) const = default;
 };
 
@@ -34,6 +37,9 @@ struct CaseItem {
     // Why the case is listed but not read (a link to a place outside the archive); empty normally.
     // Such a case has no members and is never written to; deleting it removes the link only.
     QString problem;
+    // What was left out while reading case.json (a member name that is no plain folder name, a
+    // member listed twice); the rest of the case is read.
+    QStringList notes;
     bool operator==(const CaseItem &) const = default;
 };
 
@@ -57,6 +63,10 @@ public:
     // False when the file could not be written (the record in memory holds the new value).
     bool setProfile(const ClientProfile &profile) const;
     bool setApplication(const Application &application) const;
+    // An import: both records and the `more` files (a form's own values) written together, all or
+    // none. The reason when they were not written (nothing changed then); empty on success.
+    QString replaceRecords(const ClientProfile &profile, const Application &application,
+                           const std::vector<std::pair<QString, QByteArray>> &more) const;
 
 private:
     QPointer<AppStore> store_;
@@ -146,6 +156,9 @@ public:
     // Replace the record in memory (casesChanged) and write its file at once; nothing when not found.
     // False when the member is not found or the file could not be written.
     bool updateMemberProfile(const ClientProfile &profile, const QString &caseFolder, const QString &memberFolder);
+    QString replaceMemberRecords(const ClientProfile &profile, const Application &application,
+                                 const std::vector<std::pair<QString, QByteArray>> &more, const QString &caseFolder,
+                                 const QString &memberFolder);
     bool updateMemberApplication(const Application &application, const QString &caseFolder,
                                  const QString &memberFolder);
 

@@ -10,7 +10,10 @@
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -31,61 +34,144 @@ QString temporaryPathFor(const QString &path) {
     return target.path() + QStringLiteral("/.") + target.fileName() + temporaryMark + suffix;
 }
 
+thread_local QString lastProblem;
+
 #ifdef Q_OS_UNIX
-bool writeThroughTemporary(const QString &path, const QByteArray &bytes) {
-    QString temp;
-    QFile file;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        temp = temporaryPathFor(path);
-        file.setFileName(temp);
-        // NewOnly: an existing file of that name (however unlikely) is never reused.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-        if (QFileInfo::exists(temp)) continue;
-        return false;  // the folder is missing or not writable
+QString problemOf(int error) {
+    switch (error) {
+    case ENOSPC: return QStringLiteral("磁盘已满");
+    case EDQUOT: return QStringLiteral("超出磁盘配额");
+    case EROFS: return QStringLiteral("磁盘只读");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入权限");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    default: return QString::fromLocal8Bit(std::strerror(error));
     }
-    if (!file.isOpen()) return false;
+}
+
+// The bytes in a new hidden temporary beside `path`, flushed to disk; its path, or "" (with
+// lastProblem set) when it could not be made.
+QString writeTemporary(const QString &path, const QByteArray &bytes) {
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = temporaryPathFor(path);
+        // O_EXCL: an existing file of that name (however unlikely) is never reused.
+        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        lastProblem = problemOf(errno);
+        return {};
+    }
     notify(AtomicWriteStep::created);
+    auto writeAll = [fd](const char *data, qint64 size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size_t(size));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    };
     const qint64 half = bytes.size() / 2;
-    bool ok = file.write(bytes.constData(), half) == half;
+    bool ok = writeAll(bytes.constData(), half);
     if (ok) {
         notify(AtomicWriteStep::halfWritten);
-        ok = file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half && file.flush();
+        ok = writeAll(bytes.constData() + half, bytes.size() - half);
     }
     if (ok) {
         notify(AtomicWriteStep::written);
-        ok = ::fsync(file.handle()) == 0;
+        ok = ::fsync(fd) == 0;
     }
-    file.close();
-    if (ok) {
-        notify(AtomicWriteStep::synced);
-        ok = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
-    }
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
     if (!ok) {
-        QFile::remove(temp);
+        lastProblem = problemOf(error ? error : EIO);
+        ::unlink(QFile::encodeName(temp).constData());
+        return {};
+    }
+    notify(AtomicWriteStep::synced);
+    return temp;
+}
+
+bool renameOver(const QString &temp, const QString &path) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        lastProblem = problemOf(errno);
+        ::unlink(QFile::encodeName(temp).constData());
         return false;
     }
     notify(AtomicWriteStep::renamed);
     return true;
+}
+
+bool writeThroughTemporary(const QString &path, const QByteArray &bytes) {
+    const QString temp = writeTemporary(path, bytes);
+    return !temp.isEmpty() && renameOver(temp, path);
 }
 #else
 // Elsewhere QSaveFile does the same steps with the platform's own calls.
 bool writeThroughTemporary(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastProblem = file.errorString();
+        return false;
+    }
     if (file.write(bytes) != bytes.size()) {
+        lastProblem = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        lastProblem = file.errorString();
+        return false;
+    }
+    return true;
 }
 #endif
 
 } // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes) {
-    if (path.isEmpty() || QFileInfo(path).isDir()) return false;
+    lastProblem.clear();
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        lastProblem = QStringLiteral("目标是文件夹");
+        return false;
+    }
     return writeThroughTemporary(path, bytes);
+}
+
+QString lastWriteProblem() { return lastProblem; }
+
+bool writeFilesTogether(const std::vector<std::pair<QString, QByteArray>> &files) {
+    lastProblem.clear();
+    for (const auto &[path, bytes] : files)
+        if (path.isEmpty() || QFileInfo(path).isDir()) {
+            lastProblem = QStringLiteral("目标是文件夹");
+            return false;
+        }
+#ifdef Q_OS_UNIX
+    // Every file's temporary first: when one cannot be written, none of the files changes.
+    std::vector<QString> temps;
+    for (const auto &[path, bytes] : files) {
+        QString temp = writeTemporary(path, bytes);
+        if (temp.isEmpty()) {
+            for (const QString &t : temps) ::unlink(QFile::encodeName(t).constData());
+            return false;
+        }
+        temps.push_back(std::move(temp));
+    }
+    bool ok = true;
+    for (size_t i = 0; i < files.size(); ++i) ok = renameOver(temps[i], files[i].first) && ok;
+    return ok;
+#else
+    for (const auto &[path, bytes] : files)
+        if (!writeThroughTemporary(path, bytes)) return false;
+    return true;
+#endif
 }
 
 bool writeFileAtomically(const QString &path, std::string_view bytes) {

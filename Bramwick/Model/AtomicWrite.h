@@ -10,9 +10,17 @@
 #include <QString>
 #include <chrono>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 bool writeFileAtomically(const QString &path, std::string_view bytes);
+// Several files of one change (an import's records and form values): every temporary is written
+// and flushed first, and only then are they renamed over their targets. When any cannot be
+// written (a full disk), none of the files changes.
+bool writeFilesTogether(const std::vector<std::pair<QString, QByteArray>> &files);
+// Why the last failed write of this thread failed, in the consultant's words ("磁盘已满", …).
+QString lastWriteProblem();
 
 // How long a temporary may live before it counts as left behind: far longer than any running
 // writer holds one (a record file is written and synced in milliseconds).

@@ -17,6 +17,7 @@ public:
     QString problem() const;
 
 private:
+    QString folder_;
     std::unique_ptr<QLockFile> file_;
     bool locked_ = false;
 };

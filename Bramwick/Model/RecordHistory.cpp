@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Model/ArchiveFileRead.h"
 #include "Model/AtomicWrite.h"
 
 namespace {
@@ -13,24 +14,34 @@ namespace {
 QStringList recordFiles(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("profile.json"), QStringLiteral("application.json"),
                                    QStringLiteral("*.values.json"), QStringLiteral("questionnaire.json")},
-                                  QDir::Files, QDir::Name);
+                                  QDir::Files | QDir::NoSymLinks, QDir::Name);
 }
 
 QByteArray readAll(const QString &path, bool *ok) {
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    QByteArray bytes = *ok ? f.readAll() : QByteArray();
-    *ok = *ok && f.error() == QFileDevice::NoError;
-    return bytes;
+    ArchiveFileRead read = readArchiveFile(path, kRecordFileLimit);
+    *ok = read.ok();
+    return std::move(read.bytes);
+}
+
+// The history folder is the member's own: a link there (to anywhere) is never followed, so
+// pruning old snapshots can delete nothing outside the member folder.
+bool historyIsOwn(const QString &memberFolder) {
+    const QFileInfo info(recordHistoryFolder(memberFolder));
+    if (info.isSymLink()) return false;
+    return !info.exists() || info.isDir();
 }
 
 } // namespace
+
+const QString kHistoryNotOwn =
+    QStringLiteral("成员文件夹中的 .history 不是普通文件夹（可能是指向别处的链接），为安全起见不读取、不写入、不删除");
 
 QString recordHistoryFolder(const QString &memberFolder) { return QDir(memberFolder).filePath(QStringLiteral(".history")); }
 
 bool keepRecordsBeforeChange(const QString &memberFolder) {
     const QStringList files = recordFiles(memberFolder);
     if (files.isEmpty()) return true;  // nothing to keep yet
+    if (!historyIsOwn(memberFolder)) return false;
     const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString snapshot = QDir(recordHistoryFolder(memberFolder)).filePath(base);
     for (int k = 2; QFileInfo::exists(snapshot); ++k)
@@ -51,12 +62,15 @@ bool keepRecordsBeforeChange(const QString &memberFolder) {
 }
 
 QStringList recordSnapshots(const QString &memberFolder) {
-    QStringList names = QDir(recordHistoryFolder(memberFolder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    if (!historyIsOwn(memberFolder)) return {};
+    QStringList names = QDir(recordHistoryFolder(memberFolder))
+                            .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     std::reverse(names.begin(), names.end());
     return names;
 }
 
 QString restoreRecords(const QString &memberFolder, int n) {
+    if (!historyIsOwn(memberFolder)) return kHistoryNotOwn;
     const QStringList snapshots = recordSnapshots(memberFolder);
     if (n < 1 || n > snapshots.size())
         return snapshots.isEmpty() ? QStringLiteral("没有可恢复的早先资料")

@@ -8,6 +8,9 @@
 constexpr int kKeptRecordSnapshots = 20;
 
 QString recordHistoryFolder(const QString &memberFolder);
+// The message when ".history" is not a plain folder of the member's (a link, a file): then no
+// snapshot is made, read or pruned there, and an import that needs one does not go ahead.
+extern const QString kHistoryNotOwn;
 // Copies the member's record files into a new snapshot and drops the oldest beyond the kept
 // number. False when the copy could not be made (then the import must not go ahead).
 bool keepRecordsBeforeChange(const QString &memberFolder);

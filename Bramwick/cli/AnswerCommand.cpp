@@ -3,6 +3,7 @@
 // so a batch never edits a values file by hand. An empty VALUE clears the answer. Nothing is
 // written when one answer does not fit.
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "Forms/FormCatalog.h"
 #include "Forms/FormValues.h"
 #include "Forms/SchemaCache.h"
+#include "Model/AtomicWrite.h"
 #include "Model/MemberLock.h"
 #include "Model/RecordHistory.h"
 #include "Model/RecordJSON.h"
@@ -48,16 +50,21 @@ int runAnswer(const QStringList &args) {
 
     const MemberLock lock(member);
     if (!lock.locked()) return fail(args[0], lock.problem());
-    FormValues values = loadFormValues(member, form->id);
+    FormValuesRead read = readFormValues(member, form->id);
+    if (!read.problem.empty()) return fail(args[0], QString::fromStdString(read.problem));
+    FormValues values = std::move(read.values);
     nlohmann::json stored = nlohmann::json::object();
     for (const auto &[path, value] : answers) {
         if (value.empty()) values.erase(path);
         else values[path] = value;
         stored[path] = value;
     }
-    if (!keepRecordsBeforeChange(member)) return fail(args[0], QStringLiteral("无法先保存成员的现有资料（.history）"));
+    if (!keepRecordsBeforeChange(member))
+        return fail(args[0], QStringLiteral("无法先保存成员的现有资料（.history）：") +
+                                 (QFileInfo(recordHistoryFolder(member)).isSymLink() ? kHistoryNotOwn : lastWriteProblem()));
     if (!saveFormValues(member, form->id, values))
-        return fail(QString::fromStdString(form->id) + QStringLiteral(".values.json"), QStringLiteral("无法写入"));
+        return fail(QString::fromStdString(form->id) + QStringLiteral(".values.json"),
+                    QStringLiteral("无法写入：") + lastWriteProblem());
     std::fputs(prettyJSONText(nlohmann::json{{"form", form->id}, {"answers", stored}}).c_str(), stdout);
     return 0;
 }

@@ -25,11 +25,16 @@ nlohmann::json archiveJSON(const AppStore &store) {
                                {"displayName", m.profile.displayName},
                                {"kind", applicationKindText(m.application.kind)},
                                {"program", m.application.program}});
+            if (!m.problem.isEmpty()) members.back()["problem"] = m.problem.toStdString();
         }
         nlohmann::json item = {{"folder", c.folder.toStdString()},
                                {"folderName", folderNameOf(c.folder).toStdString()},
                                {"members", std::move(members)}};
         if (!c.problem.isEmpty()) item["problem"] = c.problem.toStdString();
+        if (!c.notes.isEmpty()) {
+            item["notes"] = nlohmann::json::array();
+            for (const QString &note : c.notes) item["notes"].push_back(note.toStdString());
+        }
         cases.push_back(std::move(item));
     }
     return cases;

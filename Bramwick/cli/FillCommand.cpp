@@ -61,7 +61,13 @@ int runFill(const QStringList &argsIn) {
                      .arg(QString::fromStdString(formId), known.join(QStringLiteral(", "))));
         return 1;
     }
-    const FillResult result = fillAndCheck(*form, *profile, application, folder, loadFormValues(folder, form->id));
+    // Filled without the consultant's own answers the form would be wrong: refused instead.
+    const FormValuesRead own = readFormValues(folder, form->id);
+    if (!own.problem.empty()) {
+        printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], QString::fromStdString(own.problem)));
+        return 1;
+    }
+    const FillResult result = fillAndCheck(*form, *profile, application, folder, own.values);
     if (!result.outcome) {
         printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], QString::fromStdString(result.errorText)));
         return 1;

@@ -36,12 +36,17 @@ int runImportPdf(const QStringList &argsIn) {
     if (!read2.reading) return fail(QStringLiteral("%1: %2").arg(pdf, QString::fromStdString(read2.errorText)));
     const FilledFormReading &reading = *read2.reading;
 
-    // The form's own values are written with the records, after the identity check.
-    int formValuesTaken = 0;
-    const MergedChanges changes = mergeAndSave(records, reading.records, replaceIdentity, [&] {
-        formValuesTaken = mergeFormValues(reading.form.id, records.folder, reading.formValues);
-        return true;
-    });
+    // The form's own values are written with the records, after the identity check, all or none.
+    const FormValuesMerge values = mergedFormValues(reading.form.id, records.folder, reading.formValues);
+    if (!values.problem.empty()) return fail(QString::fromStdString(values.problem));
+    std::vector<std::pair<QString, QByteArray>> more;
+    if (values.taken > 0) {
+        const auto text = encodeFormValues(values.values);
+        if (!text) return fail(QStringLiteral("表单自有字段含无法编码的文字"));
+        more.emplace_back(formValuesPath(records.folder, reading.form.id), QByteArray::fromStdString(*text));
+    }
+    const int formValuesTaken = values.taken;
+    const MergedChanges changes = mergeAndSave(records, reading.records, replaceIdentity, more);
     if (!changes.errorText.isEmpty()) return fail(changes.errorText);
 
     const nlohmann::json answer = {{"form", reading.form.id},

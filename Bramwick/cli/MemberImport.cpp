@@ -6,7 +6,9 @@
 #include "Import/ProfileMerge.h"
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
+#include "Model/AtomicWrite.h"
 #include "Model/RecordHistory.h"
+#include "Model/RecordJSON.h"
 
 std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFolder) {
     const QString folder = QDir(memberFolder).absolutePath();
@@ -21,7 +23,7 @@ std::variant<MemberRecords, QString> readMemberForImport(const QString &memberFo
 bool takeReplaceIdentityOption(QStringList &args) { return args.removeAll(QStringLiteral("--replace-identity")) > 0; }
 
 MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported, bool replaceIdentity,
-                           const std::function<bool()> &writeMore) {
+                           const std::vector<std::pair<QString, QByteArray>> &more) {
     ClientProfile profile = member.profile;
     Application application = member.application;
     mergeProfile(profile, imported.profile);
@@ -34,16 +36,18 @@ MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &i
         return changes;
     }
     if (!keepRecordsBeforeChange(member.folder)) {
-        changes.errorText = QStringLiteral("无法先保存成员的现有资料（.history），未导入");
+        const QString why = QFileInfo(recordHistoryFolder(member.folder)).isSymLink() ? kHistoryNotOwn : lastWriteProblem();
+        changes.errorText = QStringLiteral("无法先保存成员的现有资料（.history）：%1；未导入").arg(why);
         return changes;
     }
-    if (writeMore && !writeMore()) {
-        changes.errorText = QStringLiteral("无法写入表单自有字段");
-        return changes;
-    }
-    if (!changes.profile.empty() && !AppStore::saveProfile(profile, member.folder))
-        changes.errorText = QStringLiteral("无法写入 profile.json（成员文件夹只读或磁盘已满）");
-    else if (!changes.application.empty() && !AppStore::saveApplication(application, member.folder))
-        changes.errorText = QStringLiteral("无法写入 application.json（成员文件夹只读或磁盘已满）");
+    std::vector<std::pair<QString, QByteArray>> files = more;
+    if (!changes.profile.empty())
+        files.emplace_back(QDir(member.folder).filePath(QString::fromLatin1(AppStore::profileName)),
+                           QByteArray::fromStdString(encodeProfile(profile)));
+    if (!changes.application.empty())
+        files.emplace_back(QDir(member.folder).filePath(QString::fromLatin1(AppStore::applicationName)),
+                           QByteArray::fromStdString(encodeApplication(application)));
+    if (!files.empty() && !writeFilesTogether(files))
+        changes.errorText = QStringLiteral("无法写入成员资料（%1），未导入：成员的资料保持原样").arg(lastWriteProblem());
     return changes;
 }

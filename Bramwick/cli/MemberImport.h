@@ -3,7 +3,6 @@
 // the imported records into them and writing only what changed.
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -36,9 +35,10 @@ struct MergedChanges {
 // mergeProfile, then mergeApplication. An import that would change who the member is (family or
 // given name, date of birth, passport number) is refused, and nothing written, unless
 // replaceIdentity. Before anything is written the member's records are kept (RecordHistory); then
-// writeMore (the form's own values of a PDF import, when given) and each record whose fields changed.
+// each record whose fields changed and the `more` files (the form's own values of a PDF import)
+// are written together: all of them, or none.
 MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported, bool replaceIdentity,
-                           const std::function<bool()> &writeMore = {});
+                           const std::vector<std::pair<QString, QByteArray>> &more = {});
 
 // Takes "--replace-identity" out of the arguments; true when it was there.
 bool takeReplaceIdentityOption(QStringList &args);

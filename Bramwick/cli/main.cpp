@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Model/FolderNames.h"
 #include "cli/Commands.h"
 
-void printErr(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+// Every line is one line: a folder name from the archive cannot add lines or steer the terminal.
+void printErr(const QString &text) {
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) line = safeForDisplay(line);
+    std::fprintf(stderr, "%s\n", lines.join(u'\n').toUtf8().constData());
+}
 
 namespace {
 

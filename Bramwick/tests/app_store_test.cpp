@@ -118,7 +118,17 @@ TEST_F(StoreTest, OnlyFoldersWithReadableCaseFileAreCases) {
     writeText(path("plain.txt"), ok);
     writeText(path("case.json"), ok);
     auto store = openStore();
-    EXPECT_EQ(caseNames(*store), QStringList({"good"}));
+    // A case.json that is there but cannot be used is listed with the reason, never dropped in
+    // silence (nor written to): the case's folder and its members are still on disk.
+    EXPECT_EQ(caseNames(*store), QStringList({"badrole", "broken", "good", "nullmembers"}));
+    for (const CaseItem &c : store->cases()) {
+        const bool good = QFileInfo(c.folder).fileName() == "good";
+        EXPECT_EQ(c.problem.isEmpty(), good) << c.folder.toStdString();
+        if (!good) {
+            EXPECT_TRUE(c.members.empty());
+            EXPECT_TRUE(c.problem.contains("case.json 无法读取")) << c.problem.toStdString();
+        }
+    }
 }
 
 TEST_F(StoreTest, CasesInNaturalOrder) {

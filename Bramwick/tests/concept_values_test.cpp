@@ -12,6 +12,7 @@
 #include "Forms/FieldView.h"
 #include "Forms/FillData.h"
 #include "Forms/FormValues.h"
+#include "Model/ArchiveFileRead.h"
 #include "Forms/LabelTranslations.h"
 #include "Forms/SchemaCache.h"
 
@@ -175,26 +176,42 @@ TEST(FillDataRules, RecordsWinAndEmptyValuesAreLeftOut) {
     EXPECT_EQ(all, (std::map<std::string, std::string>{{"f.Family", "ZHANG"}, {"f.Given", "SAN"}, {"f.Own", "v"}}));
 }
 
-TEST(FormValuesFile, MergeTakesNonEmptyValuesAndBadFilesReadEmpty) {
+TEST(FormValuesFile, MergeTakesNonEmptyValuesAndBadFilesAreKept) {
     QTemporaryDir dir;
     EXPECT_TRUE(loadFormValues(dir.path(), "IMM1295").empty());
+    EXPECT_TRUE(readFormValues(dir.path(), "IMM1295").problem.empty());  // absent: nothing to keep
     saveFormValues(dir.path(), "IMM1295", {{"a", "old"}});
     EXPECT_TRUE(QFile::exists(dir.filePath("IMM1295.values.json")));
-    EXPECT_EQ(mergeFormValues("IMM1295", dir.path(), {{"a", ""}, {"b", "x"}}), 1);
+    EXPECT_EQ(mergeFormValues("IMM1295", dir.path(), {{"a", ""}, {"b", "x"}}).taken, 1);
     EXPECT_EQ(loadFormValues(dir.path(), "IMM1295"), (FormValues{{"a", "old"}, {"b", "x"}}));
-    EXPECT_EQ(mergeFormValues("IMM1295", dir.path(), {{"a", "new"}}), 1);
+    EXPECT_EQ(mergeFormValues("IMM1295", dir.path(), {{"a", "new"}}).taken, 1);
     EXPECT_EQ(loadFormValues(dir.path(), "IMM1295").at("a"), "new");
 
-    for (const char *bad : {"not json", "[1,2]", "{\"a\": 5}", ""}) {
-        QFile f(dir.filePath("IMM5257.values.json"));
+    // A file that is there but does not decode holds the consultant's answers: it is refused,
+    // never read as empty and written over.
+    const QString path = dir.filePath("IMM5257.values.json");
+    for (const char *bad : {"not json", "[1,2]", "{\"a\": 5}", "", "{\"a\": \"cut"}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bad);
         f.close();
-        EXPECT_TRUE(loadFormValues(dir.path(), "IMM5257").empty()) << bad;
+        EXPECT_FALSE(readFormValues(dir.path(), "IMM5257").problem.empty()) << bad;
+        const FormValuesMerge merged = mergeFormValues("IMM5257", dir.path(), {{"b", "x"}});
+        EXPECT_FALSE(merged.problem.empty()) << bad;
+        QFile again(path);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), QByteArray(bad)) << "written over: " << bad;
     }
-    // A folder that cannot be written: nothing is thrown, nothing reported.
-    saveFormValues(QStringLiteral("/nonexistent/member"), "IMM5257", {{"a", "b"}});
-    EXPECT_EQ(mergeFormValues("IMM5257", QStringLiteral("/nonexistent/member"), {{"a", "b"}}), 1);
+    // Larger than any values file the application writes: refused unread.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(int(kValuesFileLimit) + 1, ' '));
+    }
+    EXPECT_NE(readFormValues(dir.path(), "IMM5257").problem.find("超过 4 MB"), std::string::npos);
+    // A folder that cannot be written: the merge says why.
+    EXPECT_FALSE(saveFormValues(QStringLiteral("/nonexistent/member"), "IMM5257", {{"a", "b"}}));
+    EXPECT_FALSE(mergeFormValues("IMM5257", QStringLiteral("/nonexistent/member"), {{"a", "b"}}).problem.empty());
 }
 
 // Values files of earlier versions named questions by their form object path; a load carries each

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sys/stat.h>
 
 #include "ArchiveTestSupport.h"
 #include "Forms/FormValues.h"
@@ -38,9 +39,11 @@ protected:
         ASSERT_TRUE(QDir(archive + "/C11-张三家庭/张三").exists());
     }
 
-    CliRun run(const QStringList &args, const QByteArray &input = {}) {
+    // `extra`: further NAME=VALUE entries of the environment.
+    CliRun run(const QStringList &args, const QByteArray &input = {}, const QStringList &extra = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : extra) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         env.insert("HOME", home.path());
         env.insert("XDG_DATA_HOME", home.path() + "/data");
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
@@ -367,3 +370,137 @@ TEST_F(MemberCli, AnswersAreCheckedAgainstTheFormsQuestions) {
 }
 
 }  // namespace
+
+// ---- hostile archives: nothing outside the archive touched, no silent loss ----
+
+namespace {
+
+// The environment of a full disk for the change itself (writes to its temporaries fail).
+QStringList fullDiskFor(const char *match) {
+    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    asan += QStringLiteral("%1verify_asan_link_order=0").arg(asan.isEmpty() ? "" : ":");
+    return {QStringLiteral("LD_PRELOAD=") + BW_FAIL_WRITES_LIB, QStringLiteral("BW_FAIL_WRITES_MATCHING=") + match,
+            QStringLiteral("ASAN_OPTIONS=") + asan};
+}
+
+std::map<QString, std::string> filesOf(const QString &folder) {
+    std::map<QString, std::string> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[name] = archive_test::readText(folder + "/" + name);
+    return files;
+}
+
+}  // namespace
+
+// A ".history" that is a link to somewhere else: no snapshot is made, pruned or restored through
+// it, and the import does not go ahead.
+TEST_F(MemberCli, AHistoryLinkLeadsNowhere) {
+    const QString member = emptyMember("链接");
+    QTemporaryDir elsewhere;
+    for (int i = 0; i < 25; ++i) {
+        const QString snapshot = elsewhere.path() + QStringLiteral("/2020010%1-000000-000").arg(i, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(QDir().mkpath(snapshot));
+        archive_test::writeText(snapshot + "/profile.json", "{}");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere.path(), member + "/.history"));
+    const auto before = filesOf(member);
+
+    const CliRun imported = run({"import-json", member, "-"}, "{\"familyName\":\"LIN\"}");
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_NE(imported.err.find(".history 不是普通文件夹"), std::string::npos) << imported.err;
+    const CliRun restored = run({"restore", member, "1"});
+    EXPECT_EQ(restored.status, 1);
+    const CliRun answered = run({"answer", member, "IMM5257", "form1.Page1.PersonalDetails.UCIClientID="});
+    EXPECT_EQ(answered.status, 1) << answered.out;
+
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 25);
+    EXPECT_EQ(filesOf(member), before);
+}
+
+// Special files where records belong: no hang, no exhausted memory; the member or case is shown
+// with the reason and nothing is written over it.
+TEST_F(MemberCli, SpecialFilesAsRecordsAreReasonsNotHangs) {
+    const QString fifoMember = emptyMember("管道");
+    ASSERT_TRUE(QFile::remove(fifoMember + "/profile.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoMember + "/profile.json").constData(), 0644), 0);
+    const QString zeroMember = emptyMember("零");
+    ASSERT_TRUE(QFile::remove(zeroMember + "/application.json"));
+    ASSERT_TRUE(QFile::link("/dev/zero", zeroMember + "/application.json"));
+    // Both members listed in their case's case.json.
+    json caseFile = json::parse(archive_test::readText(archive + "/TRV-王五/case.json"));
+    caseFile["members"].push_back({{"folderName", "管道"}, {"role", "child"}});
+    caseFile["members"].push_back({{"folderName", "零"}, {"role", "child"}});
+    archive_test::writeText(archive + "/TRV-王五/case.json", caseFile.dump(2));
+    const QString fifoCase = archive + "/管道案件";
+    ASSERT_TRUE(QDir().mkpath(fifoCase));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoCase + "/case.json").constData(), 0644), 0);
+
+    const CliRun cases = run({"cases", archive});
+    ASSERT_EQ(cases.status, 0) << cases.err;
+    bool sawCase = false;
+    std::map<std::string, std::string> memberProblems;
+    for (const json &c : json::parse(cases.out)) {
+        if (c["folderName"] == "管道案件") {
+            sawCase = true;
+            EXPECT_NE(c.value("problem", "").find("不是普通文件"), std::string::npos) << c.dump();
+        }
+        for (const json &m : c["members"]) memberProblems[m["folderName"]] = m.value("problem", "");
+    }
+    EXPECT_TRUE(sawCase);
+    EXPECT_NE(memberProblems["管道"].find("profile.json 不是普通文件"), std::string::npos);
+    EXPECT_NE(memberProblems["零"].find("application.json 不是普通文件"), std::string::npos);
+    EXPECT_EQ(memberProblems["张三"], "");
+
+    for (const QString &member : {fifoMember, zeroMember}) {
+        const CliRun r = run({"import-json", member, "-"}, "{\"familyName\":\"LIN\"}");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(QFileInfo(zeroMember + "/application.json").isSymLink());
+}
+
+// The consultant's own answers in a values file that does not decode are never read as none:
+// every command that would fill without them or write over them refuses, and the file stays.
+TEST_F(MemberCli, AnUndecodableValuesFileIsRefusedNotReplaced) {
+    const QString member = archive + "/C11-张三家庭/张三";
+    const CliRun filled = run({"fill", member});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    const QString pdf = QString::fromStdString(json::parse(filled.out)["output"].get<std::string>());
+    for (const char *bad : {R"({"form1.Page1.PersonalDetails.UCIClientID": 5})", R"({"form1.Page4.Consent0.Choice": "Y)"}) {
+        archive_test::writeText(member + "/IMM1295.values.json", bad);
+        for (const QStringList &args : {QStringList{"fill", member, "IMM1295"}, QStringList{"import-pdf", member, pdf},
+                                        QStringList{"answer", member, "IMM1295", "form1.Page4.Consent0.Choice=Y"}}) {
+            const CliRun r = run(args);
+            EXPECT_EQ(r.status, 1) << args.join(' ').toStdString() << " " << bad;
+            EXPECT_NE(r.err.find("IMM1295.values.json"), std::string::npos) << r.err;
+            EXPECT_EQ(archive_test::readText(member + "/IMM1295.values.json"), bad);
+        }
+    }
+}
+
+// A disk that fills during an import: the command fails with the cause, and the member's
+// records are all as before (never half an import).
+TEST_F(MemberCli, AFullDiskLeavesTheMemberAsItWas) {
+    const CliRun filled = run({"fill", archive + "/C11-张三家庭/张三"});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    const QString pdf = QString::fromStdString(json::parse(filled.out)["output"].get<std::string>());
+    const QString member = emptyMember("满盘");
+    const auto before = filesOf(member);
+    struct Case {
+        QStringList args;
+        const char *failing;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {{"import-pdf", member, pdf}, "IMM1295.values.json", {}},
+        {{"import-pdf", member, pdf}, "application.json", {}},
+        {{"import-json", member, "-"}, "profile.json", R"({"familyName":"LIN"})"},
+        {{"answer", member, "IMM5257", "form1.Page3.Signature.Consent0.Choice=Y"}, "IMM5257.values.json", {}},
+    };
+    for (const Case &c : cases) {
+        const CliRun r = run(c.args, c.input, fullDiskFor(c.failing));
+        EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString() << " " << c.failing;
+        EXPECT_NE(r.err.find("磁盘已满"), std::string::npos) << r.err;
+        EXPECT_EQ(filesOf(member), before) << c.args.join(' ').toStdString() << " " << c.failing;
+    }
+}

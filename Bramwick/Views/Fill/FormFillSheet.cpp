@@ -159,7 +159,9 @@ void FormFillSheet::startLoading() {
     std::thread([self, generation, form = form_, profile = profile_, application = application_, folder = folder_] {
         QElapsedTimer t;
         t.start();
-        FormValues values = loadFormValues(folder, form.id);
+        FormValuesRead read = readFormValues(folder, form.id);
+        FormValues values = std::move(read.values);
+        const QString valuesProblem = q(read.problem);
         const double valuesMs = double(t.nsecsElapsed()) / 1e6;
         t.restart();
         const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
@@ -173,8 +175,10 @@ void FormFillSheet::startLoading() {
         const bool schemaMissing = schema.empty();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, values = std::move(values), rows = std::move(rows), schemaMissing]() mutable {
+            [self, generation, values = std::move(values), rows = std::move(rows), schemaMissing, valuesProblem]() mutable {
                 if (!self || self->loadGeneration_ != generation) return;
+                self->valuesProblem_ = valuesProblem;
+                if (!valuesProblem.isEmpty()) self->errorText_ = valuesProblem;
                 self->saved_ = values;
                 self->local_ = std::move(values);
                 self->views_ = std::move(rows);
@@ -193,7 +197,8 @@ void FormFillSheet::startLoading() {
 
 void FormFillSheet::saveLocal() {
     // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
-    if (loading_ || views_.empty()) return;
+    // Nor is a values file that did not read ever written over.
+    if (loading_ || views_.empty() || !valuesProblem_.isEmpty()) return;
     FormValues keep = ownValuesToKeep(views_, local_);
     if (keep == saved_) return;  // nothing to write (nor a file to create)
     if (saveFormValues(folder_, form_.id, keep)) saved_ = std::move(keep);
@@ -230,7 +235,7 @@ void FormFillSheet::updateButtons() {
     fillButton_->setVisible(!success);
     doneButton_->setVisible(success);
     importButton_->setEnabled(!loading_ && !busy_);
-    fillButton_->setEnabled(!loading_ && !busy_);
+    fillButton_->setEnabled(!loading_ && !busy_ && valuesProblem_.isEmpty());
     fillButton_->setText(busy_ ? QStringLiteral("正在填写并校验…") : QStringLiteral("一键填写PDF并校验"));
     pages_->setCurrentWidget(success ? success_ : rowsPage_);
 }
@@ -509,7 +514,7 @@ void FormFillSheet::scrollToCurrent() {
 }
 
 void FormFillSheet::fill() {
-    if (busy_ || loading_) return;
+    if (busy_ || loading_ || !valuesProblem_.isEmpty()) return;
     busy_ = true;
     errorText_.clear();
     result_.reset();
@@ -653,10 +658,13 @@ void FormFillSheet::recordsChanged(const ClientProfile &profile, const Applicati
         startLoading();
         return;
     }
-    local_ = saved_ = loadFormValues(folder_, form_.id);
+    FormValuesRead read = readFormValues(folder_, form_.id);
+    valuesProblem_ = q(read.problem);
+    local_ = saved_ = std::move(read.values);
     const auto schema = SchemaCache::lookup(form_.id);
     if (!schema.empty()) views_ = buildFieldViews(form_, schema, profile_, application_, local_);
-    errorText_.clear();
+    errorText_ = valuesProblem_;
+    updateButtons();
     showStatus();
     buildRows();
 }

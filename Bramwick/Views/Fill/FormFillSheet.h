@@ -108,6 +108,8 @@ private:
     bool busy_ = false;
     bool loading_ = true;
     QString errorText_;
+    // Why the form's own answers could not be read: then nothing is filled or written over them.
+    QString valuesProblem_;
     QString outURL_;
     bool showSuccess_ = false;
     int errorCursor_ = 0;

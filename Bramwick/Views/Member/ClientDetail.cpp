@@ -29,6 +29,7 @@
 #include "Views/Fill/FormFillSheet.h"
 #include "Import/IdentityCheck.h"
 #include "Import/ProfileMerge.h"
+#include "Model/AtomicWrite.h"
 #include "Model/MemberLock.h"
 #include "Model/RecordHistory.h"
 #include <QMessageBox>
@@ -264,17 +265,46 @@ bool ClientDetail::applyImport(const ImportDelivery &delivery) {
             return false;
         }
     }
+    // The form's own answers join the records: all of them are written, or none.
+    std::vector<std::pair<QString, QByteArray>> more;
+    if (!delivery.formId.empty()) {
+        const FormValuesMerge values = mergedFormValues(delivery.formId, folder, delivery.formValues);
+        if (!values.problem.empty()) {
+            showMessage(QStringLiteral("未导入：") + QString::fromStdString(values.problem), true);
+            return false;
+        }
+        const auto text = values.taken > 0 ? encodeFormValues(values.values) : std::nullopt;
+        if (text) more.emplace_back(formValuesPath(folder, delivery.formId), QByteArray::fromStdString(*text));
+    }
     if (!keepRecordsBeforeChange(folder)) {
-        showMessage(QStringLiteral("未导入：无法先保存成员的现有资料（.history）。"), true);
+        showMessage(QStringLiteral("未导入：无法先保存成员的现有资料（.history）：%1。")
+                        .arg(QFileInfo(recordHistoryFolder(folder)).isSymLink() ? kHistoryNotOwn : lastWriteProblem()),
+                    true);
         return false;
     }
-    if (!delivery.formId.empty()) mergeFormValues(delivery.formId, folder, delivery.formValues);
-    const bool written = setProfile(profile) && setApplication(application);
+    const ClientProfile beforeProfile = binding_.profile();
+    const Application beforeApplication = binding_.application();
+    const QString problem = binding_.replaceRecords(profile, application, more);
+    if (problem.isEmpty() && !undoing_) {
+        if (beforeProfile != profile)
+            undo_->push(new RecordChange<ClientProfile>(beforeProfile, profile, [this](const ClientProfile &p) {
+                undoing_ = true;
+                setProfile(p);
+                undoing_ = false;
+            }));
+        if (beforeApplication != application)
+            undo_->push(new RecordChange<Application>(beforeApplication, application, [this](const Application &a) {
+                undoing_ = true;
+                setApplication(a);
+                undoing_ = false;
+            }));
+    }
     setEditing(false);
     profileEditor_->rebuild();
     applicationEditor_->rebuild();
-    if (written) showMessage(QStringLiteral("已导入资料。"), false);
-    return written;
+    if (problem.isEmpty()) showMessage(QStringLiteral("已导入资料。"), false);
+    else showMessage(QStringLiteral("未导入：无法写入成员资料（%1），资料保持原样。").arg(problem), true);
+    return problem.isEmpty();
 }
 
 QuestionnaireReviewView *ClientDetail::openQuestionnaire() {
