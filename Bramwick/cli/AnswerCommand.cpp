@@ -28,7 +28,7 @@ int runAnswer(const QStringList &args) {
         printErr(QStringLiteral("bramwick-cli answer: %1: %2").arg(what, why));
         return 1;
     };
-    if (const QString problem = folderProblem(member); !problem.isEmpty()) return fail(args[0], problem);
+    if (const QString problem = memberFolderProblem(member); !problem.isEmpty()) return fail(args[0], problem);
     const std::string formId = args[1].toUpper().toStdString();
     const FormMapping *form = catalogForm(formId);
     if (!form) return fail(args[1], QStringLiteral("不是已支持的表（IMM5257、IMM1295）"));

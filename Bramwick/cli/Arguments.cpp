@@ -1,5 +1,10 @@
 #include "cli/Arguments.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "Model/AppStore.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,5 +31,15 @@ QString pdfProblem(const QString &path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     if (!f.read(1024).contains("%PDF-")) return QStringLiteral("不是 PDF 文件");
+    return {};
+}
+
+QString memberFolderProblem(const QString &path) {
+    if (QString problem = folderProblem(path); !problem.isEmpty()) return problem;
+    const QString member = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString caseFolder = QFileInfo(member).path();
+    const QString archive = QFileInfo(caseFolder).path();
+    if (AppStore::leavesArchive(caseFolder, archive) || AppStore::leavesArchive(member, archive))
+        return QStringLiteral("成员文件夹或其案件文件夹是指向档案之外的链接，为安全起见不读取也不写入");
     return {};
 }

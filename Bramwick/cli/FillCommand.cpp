@@ -35,7 +35,7 @@ int runFill(const QStringList &argsIn) {
         return kUsageError;
     }
     const QString folder = QDir(args[0]).absolutePath();
-    if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+    if (const QString problem = memberFolderProblem(folder); !problem.isEmpty()) {
         printErr(QStringLiteral("bramwick-cli fill: %1: %2").arg(args[0], problem));
         return 1;
     }

@@ -44,7 +44,7 @@ int runImportJson(const QStringList &argsIn) {
         printErr(QStringLiteral("bramwick-cli import-json: %1: %2").arg(member, message));
         return 1;
     };
-    if (const QString problem = folderProblem(member); !problem.isEmpty()) return fail(problem);
+    if (const QString problem = memberFolderProblem(member); !problem.isEmpty()) return fail(problem);
     if (file != QLatin1String("-"))
         if (const QString problem = readableFileProblem(file); !problem.isEmpty())
             return fail(QStringLiteral("%1: %2").arg(file, problem));

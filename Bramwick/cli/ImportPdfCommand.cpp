@@ -26,7 +26,7 @@ int runImportPdf(const QStringList &argsIn) {
         printErr(QStringLiteral("bramwick-cli import-pdf: %1: %2").arg(member, message));
         return 1;
     };
-    if (const QString problem = folderProblem(member); !problem.isEmpty()) return fail(problem);
+    if (const QString problem = memberFolderProblem(member); !problem.isEmpty()) return fail(problem);
     if (const QString problem = pdfProblem(pdf); !problem.isEmpty()) return fail(QStringLiteral("%1: %2").arg(pdf, problem));
     const auto read = readMemberForImport(member);
     if (const QString *error = std::get_if<QString>(&read)) return fail(*error);

@@ -27,7 +27,7 @@ int runQuestionnaire(const QStringList &args) {
         printErr(QStringLiteral("bramwick-cli questionnaire: %1: %2").arg(what, why));
         return 1;
     };
-    if (const QString problem = folderProblem(folder); !problem.isEmpty()) return fail(folder, problem);
+    if (const QString problem = memberFolderProblem(folder); !problem.isEmpty()) return fail(folder, problem);
     if (const QString problem = pdfProblem(args[1]); !problem.isEmpty()) return fail(args[1], problem);
     Questionnaire questionnaire;
     try {

@@ -8,6 +8,7 @@
 #include "Model/MemberLock.h"
 #include "Model/RecordHistory.h"
 #include "Model/RecordJSON.h"
+#include "cli/Arguments.h"
 #include "cli/Commands.h"
 
 int runRestore(const QStringList &args) {
@@ -23,6 +24,7 @@ int runRestore(const QStringList &args) {
         return 1;
     };
     if (!QFileInfo(member).isDir()) return fail(QStringLiteral("成员文件夹不存在"));
+    if (const QString problem = memberFolderProblem(member); !problem.isEmpty()) return fail(problem);
     const MemberLock lock(member);
     if (!lock.locked()) return fail(lock.problem());
     const QStringList before = recordSnapshots(member);

@@ -504,3 +504,21 @@ TEST_F(MemberCli, AFullDiskLeavesTheMemberAsItWas) {
         EXPECT_EQ(filesOf(member), before) << c.args.join(' ').toStdString() << " " << c.failing;
     }
 }
+
+// A member folder that is a link out of the archive (as `cases` flags it) is never read or
+// written through by the member commands.
+TEST_F(MemberCli, MemberCommandsRefuseAMemberLinkOutOfTheArchive) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(AppStore::saveProfile(ClientProfile{}, elsewhere.path()));
+    const auto before = filesOf(elsewhere.path());
+    const QString link = archive + "/TRV-王五/外部";
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    for (const QStringList &args : {QStringList{"import-json", link, "-"}, QStringList{"fill", link},
+                                    QStringList{"answer", link, "IMM5257", "form1.Page3.Signature.Consent0.Choice=Y"},
+                                    QStringList{"restore", link}}) {
+        const CliRun r = run(args, "{\"familyName\":\"LIN\"}");
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find("指向档案之外的链接"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(filesOf(elsewhere.path()), before);
+}
