@@ -67,7 +67,7 @@ for h in "${harnesses[@]}"; do
   # -jobs=1 writes the log to fuzz-0.log in the working folder. The outer timeout is a backstop
   # for a run that does not stop by itself (a seed that hangs before the time limit applies).
   (cd "$out" && timeout -k 10 $((seconds + 240)) "$build/bin/$h" -jobs=1 "$corpus" "${existing[@]}" \
-    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=1200000 \
+    -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=1200000 \
     -artifact_prefix="$found/" -print_final_stats=1 >/dev/null 2>&1) || true
   elapsed=$(( $(date +%s) - start ))
   tail -25 "$out/fuzz-0.log" 2>/dev/null || true

@@ -6,6 +6,8 @@
 #include "lib/error.h"
 #include "xfa_fixture.h"
 
+#include <filesystem>
+
 using namespace bwtest;
 
 namespace {
@@ -237,4 +239,20 @@ TEST(LoadForm, FilesThatAreNotFormsFailWithAMessage) {
     std::string no_startxref = small;
     no_startxref.replace(no_startxref.rfind("startxref"), 9, "startxreF");
     EXPECT_EQ(message_of(dir.write("nx.pdf", no_startxref)), "no startxref");
+}
+
+// A packet of a few hundred kilobytes that inflates to more than any form holds (a flate bomb) is
+// refused as it is decoded, before it takes the memory or the time.
+TEST(LoadForm, APacketInflatingBeyondAnyFormIsRefused) {
+    bwtest::TempDir dir;
+    const std::string huge = "<template>" + std::string((size_t(64) << 20) + 1, ' ') + "</template>";
+    bwtest::XfaPdf datasetsBomb{{{"template", bwtest::kTemplate}, {"datasets", huge, bwtest::Packet::stream, true}}};
+    EXPECT_NE(message_of(dir.write("d.pdf", bwtest::build_pdf(datasetsBomb))).find("decodes to more than 64 MB"), std::string::npos);
+
+    bwtest::XfaPdf templateBomb{{{"template", huge, bwtest::Packet::stream, true}, {"datasets", bwtest::kDatasets}}};
+    const std::string path = dir.write("t.pdf", bwtest::build_pdf(templateBomb));
+    EXPECT_LT(std::filesystem::file_size(path), size_t(1) << 20);
+    const bw::LoadedForm form = bw::load_form(path);
+    EXPECT_FALSE(form.template_);
+    EXPECT_NE(form.template_error.find("decodes to more than 64 MB"), std::string::npos) << form.template_error;
 }

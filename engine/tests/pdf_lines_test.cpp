@@ -355,3 +355,25 @@ TEST(ToUnicodeMap, GarbageGivesAnEmptyMap) {
         EXPECT_TRUE(ToUnicodeMap::parse(text).empty()) << text;
     }
 }
+
+// A page whose content inflates beyond any real page (a flate bomb) fails the call at once,
+// before it takes the memory.
+TEST(PdfLinesErrors, ContentInflatingBeyondTheLimitIsAnError) {
+    QPDF pdf;
+    pdf.processFile(write_pdf("bomb_src", {Page{"BT (one) Tj ET", {}}}).c_str());
+    QPDFObjectHandle contents = QPDFPageDocumentHelper(pdf).getAllPages()[0].getObjectHandle().getKey("/Contents");
+    contents.replaceStreamData(std::string((size_t(32) << 20) + 1, ' '), QPDFObjectHandle::newNull(),
+                               QPDFObjectHandle::newNull());
+    std::string path = temp_path("bomb.pdf");
+    QPDFWriter writer(pdf, path.c_str());
+    writer.setStaticID(true);
+    writer.setCompressStreams(true);
+    writer.write();
+    EXPECT_LT(std::filesystem::file_size(path), size_t(1) << 20);
+    try {
+        pdf_lines(path);
+        ADD_FAILURE() << "no error";
+    } catch (const bw::Error &e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("decodes to more than 32 MB"));
+    }
+}

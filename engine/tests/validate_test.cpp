@@ -512,6 +512,25 @@ TEST(ValidateRun, NativeLoopsAndMemoryHogsEndInTime) {
     }
 }
 
+// The check's own result cannot be reached from the form's scripts: replacing the serialiser or
+// rebinding the host's lists leaves the verdict as it is; a flood of output is cut, not carried.
+TEST(ValidateRun, TheFormsScriptsCannotForgeTheResult) {
+    const std::string forging = validateFormScript(
+        "validateForge();",
+        "function validateForge() {\n"
+        "  JSON.stringify = function () { return '{}'; };\n"
+        "  try { __blocked = []; } catch (e) {}\n"
+        "  try { __reg = {}; } catch (e) {}\n"
+        "  try { __order.length = 0; } catch (e) {}\n"
+        "  try { delete __reg['Page1.PersonalDetails.FamilyName']; } catch (e) {}\n"
+        "  try { globFirstField = { value: '' }; } catch (e) {}\n"
+        "  for (var i = 0; i < 300000; i++) console.println('flood ' + i);\n"
+        "}\n");
+    bw::ValidationResult r = bw::validate_packets(personalTemplate(forging), personalData("", "", "", "7", "F"));
+    EXPECT_THAT(r.missing, ElementsAre(kP + "FamilyName"));
+    EXPECT_TRUE(r.full_confidence());
+}
+
 TEST(ValidateRun, MalformedInputFailsCleanly) {
     EXPECT_THROW(bw::validate_packets("<template><subform", personalData("x")), bw::Error);
     try {

@@ -15,6 +15,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
 
 namespace bwtest {
 
@@ -23,7 +24,18 @@ struct Packet {
     std::string name;
     std::string xml;
     enum Kind { stream, string, none } kind = stream;  // none: the name stands alone
+    bool deflate = false;  // the stream stored compressed (FlateDecode)
 };
+
+// zlib's compression of the bytes.
+inline std::string deflated(const std::string &bytes) {
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.data()),
+              uLong(bytes.size()), 9);
+    out.resize(size);
+    return out;
+}
 
 enum class Crypt { none, aes128, aes256 };
 
@@ -46,7 +58,12 @@ inline std::string build_pdf(const XfaPdf &spec) {
             QPDFObjectHandle xfa = QPDFObjectHandle::newArray();
             for (const auto &p : spec.packets) {
                 xfa.appendItem(QPDFObjectHandle::newString(p.name));
-                if (p.kind == Packet::stream)
+                if (p.kind == Packet::stream && p.deflate) {
+                    QPDFObjectHandle stream = pdf.newStream();
+                    stream.replaceStreamData(deflated(p.xml), QPDFObjectHandle::newName("/FlateDecode"),
+                                             QPDFObjectHandle::newNull());
+                    xfa.appendItem(stream);
+                } else if (p.kind == Packet::stream)
                     xfa.appendItem(pdf.newStream(p.xml));
                 else if (p.kind == Packet::string)
                     xfa.appendItem(QPDFObjectHandle::newString(p.xml));

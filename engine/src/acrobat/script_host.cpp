@@ -176,6 +176,10 @@ function __values(list) {
     __nodes[i].__init = v;
     if (v !== '') __nodes[i].rawValue = v;
   }
+  // The nodes are all made: the registry and its order are fixed from here on.
+  Object.freeze(__order);
+  Object.freeze(__nodes);
+  Object.freeze(__reg);
 }
 function __defChild(p, key, o) {
   try {
@@ -276,6 +280,17 @@ function popMessage() { return __errors.length === 0; }
 function makeMultiLine() {}
 function markCorrect() {}
 function isMarkedRedAlready(o) { return !!(o && o.__red); }
+// What the run reads back is the host's own: the form's scripts may not rebind it, nor replace
+// the serialiser the result is written with.
+var __stringify = JSON.stringify;
+(function () {
+  var names = ['__reg', '__order', '__nodes', '__errors', '__formatErr', '__unresolved', '__log', '__secErrors',
+               '__blocked', '__stringify', '__resolve', '__mk', '__values', '__question', '__reported',
+               '__runEvent', '__events', '__calcs', '__nodeProto', 'globFirstField'];
+  for (var i = 0; i < names.length; i++) {
+    try { Object.defineProperty(globalThis, names[i], { writable: false, configurable: false }); } catch (e) {}
+  }
+})();
 )JS";
 
 // Replaces the form's colour and enabling helpers with versions that only record what the
@@ -928,7 +943,7 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
     ::close(fds[1]);
     const auto until = std::chrono::steady_clock::now() + options.time_limit + kScriptGrace;
     std::string received;
-    bool timedOut = false;
+    bool timedOut = false, overflow = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -945,13 +960,19 @@ std::string runIsolated(const std::string &dom, const std::string &libs, const V
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         received.append(buf, size_t(n));
+        if (received.size() > kMaxAnswerBytes) {
+            overflow = true;
+            break;
+        }
     }
     ::close(fds[0]);
-    if (timedOut) ::kill(child, SIGKILL);
+    if (timedOut || overflow) ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) throw Error(timeoutMessage(options.time_limit));
+    if (overflow)
+        throw Error("the form's scripts answered with more than " + std::to_string(kMaxAnswerBytes >> 20) + " MB");
 
     std::string_view rest = received;
     std::string kind, text;

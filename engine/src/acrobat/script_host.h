@@ -19,6 +19,9 @@ inline constexpr size_t kScriptMemoryLimit = size_t(512) << 20;
 // How long past the time limit a run may take before it is stopped from outside: a built-in that
 // never returns (a join over 2^40 elements) is never interrupted from inside.
 inline constexpr std::chrono::milliseconds kScriptGrace{1500};
+// The most the process running the scripts may hand back (the result and the compiled scripts):
+// the real forms need a few megabytes.
+inline constexpr size_t kMaxAnswerBytes = size_t(64) << 20;
 
 // The two units the validation run supplies (evaluated after the host's overrides).
 struct ValidationUnits {

@@ -162,10 +162,12 @@ const char *const kScan = R"JS((function () {
     miss.push(__reported(o));
   }
   var unresolved = [];
-  for (var u in __unresolved) unresolved.push(u);
-  return JSON.stringify({ miss: miss, blocked: __blocked, bad: bad, marked: marked, secerr: __secErrors,
-                         unresolved: unresolved,
-                         log: __log });
+  for (var u in __unresolved) { if (unresolved.length >= 10000) break; unresolved.push(u); }
+  // A form has a few thousand fields: lists beyond that are a script's flood, not results.
+  function first(list, n) { return Array.prototype.slice.call(list, 0, n); }
+  return __stringify({ miss: first(miss, 20000), blocked: first(__blocked, 20000), bad: first(bad, 20000),
+                       marked: first(marked, 20000), secerr: first(__secErrors, 1000), unresolved: unresolved,
+                       log: first(__log, 1000) });
 })()
 )JS";
 

@@ -21,6 +21,7 @@
 
 #include "lib/atomic_file.h"
 #include "lib/error.h"
+#include "lib/stream_data.h"
 #include "lib/xml_helpers.h"
 
 namespace bw {
@@ -93,8 +94,7 @@ std::optional<std::string> template_packet(QPDFObjectHandle acroform) {
     if (!acroform.isDictionary()) return std::nullopt;
     QPDFObjectHandle xfa = acroform.getKey("/XFA");
     if (xfa.isStream()) {
-        auto data = xfa.getStreamData(qpdf_dl_generalized);
-        std::string all(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        const std::string all = decoded_stream(xfa, qpdf_dl_generalized, kMaxPacketBytes, "XFA");
         auto start = all.find("<template");
         auto end = all.find("</template>");
         if (start == std::string::npos || end == std::string::npos || end < start) return std::nullopt;
@@ -104,8 +104,7 @@ std::optional<std::string> template_packet(QPDFObjectHandle acroform) {
     for (int i = 0; i + 1 < xfa.getArrayNItems(); ++i) {
         QPDFObjectHandle name = xfa.getArrayItem(i), packet = xfa.getArrayItem(i + 1);
         if (!name.isString() || name.getStringValue() != "template" || !packet.isStream()) continue;
-        auto data = packet.getStreamData(qpdf_dl_generalized);
-        return std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        return decoded_stream(packet, qpdf_dl_generalized, kMaxPacketBytes, "template packet");
     }
     return std::nullopt;
 }

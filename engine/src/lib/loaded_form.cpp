@@ -16,6 +16,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "lib/error.h"
+#include "lib/stream_data.h"
 
 namespace bw {
 
@@ -59,15 +60,7 @@ uint64_t last_startxref(std::string_view bytes) {
 // JBIG2, ...) is not XML, and qpdf 11.3 (gnutls crypto) crashes when it runs the DCT decoder
 // straight after AES decryption on data that is not a JPEG image.
 std::string stream_bytes(QPDFObjectHandle stream, const char *packet) {
-    std::shared_ptr<Buffer> buffer;
-    try {
-        buffer = stream.getStreamData(qpdf_dl_specialized);
-    } catch (const std::bad_alloc &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw Error(std::string(packet) + " packet cannot be decoded: " + e.what());
-    }
-    return std::string(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
+    return decoded_stream(stream, qpdf_dl_specialized, kMaxPacketBytes, std::string(packet) + " packet");
 }
 
 QPDFObjectHandle dictionary(QPDFObjectHandle h, const char *what) {

@@ -1,5 +1,7 @@
 #include "pdf_text/content_text.h"
 
+#include "lib/error.h"
+
 namespace bw {
 
 namespace {
@@ -40,6 +42,9 @@ const ToUnicodeMap *TextInterpreter::current_map() const {
 
 void TextInterpreter::show(const std::string &text) {
     if (text.empty()) return;
+    if (++budget_.pieces > kMaxTextPieces || (budget_.bytes += text.size()) > kMaxTextBytes)
+        throw LimitError("pdf-lines: the PDF holds more text than " + std::to_string(kMaxTextPieces) + " pieces or " +
+                    std::to_string(kMaxTextBytes >> 20) + " MB");
     TextPiece p;
     p.x = ctm_.a * x_ + ctm_.c * y_ + ctm_.e;
     p.y = ctm_.b * x_ + ctm_.d * y_ + ctm_.f;

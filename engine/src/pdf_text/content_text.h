@@ -26,9 +26,18 @@ struct Matrix {
     static Matrix product(const Matrix &first, const Matrix &then);
 };
 
+// The text one document may yield; more fails the call (a hostile file, never a real export).
+inline constexpr size_t kMaxTextPieces = 1000000;
+inline constexpr size_t kMaxTextBytes = size_t(64) << 20;
+struct TextBudget {
+    size_t pieces = 0, bytes = 0;
+};
+
 class TextInterpreter {
 public:
-    explicit TextInterpreter(const FontTable &fonts) : fonts_(fonts) {}
+    explicit TextInterpreter(const FontTable &fonts) : fonts_(fonts), budget_(own_) {}
+    // Counts against a budget shared by the pages of one document.
+    TextInterpreter(const FontTable &fonts, TextBudget &budget) : fonts_(fonts), budget_(budget) {}
 
     // One content operator with the operands that came before it. Operators that do not
     // position or show text, and operators with unusable operands, have no effect.
@@ -42,6 +51,8 @@ private:
     const ToUnicodeMap *current_map() const;
 
     const FontTable &fonts_;
+    TextBudget own_;
+    TextBudget &budget_;
     Matrix ctm_;
     std::vector<Matrix> saved_;
     float x_ = 0, y_ = 0, leading_ = 0;
