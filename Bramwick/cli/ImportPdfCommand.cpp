@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Forms/FormValues.h"
+#include "Forms/SchemaCache.h"
+#include "Import/MembersWords.h"
 #include "Import/PDFImport.h"
 #include "Model/RecordJSON.h"
 #include "cli/Arguments.h"
@@ -46,7 +48,9 @@ int runImportPdf(const QStringList &argsIn) {
         more.emplace_back(formValuesPath(records.folder, reading.form.id), QByteArray::fromStdString(*text));
     }
     const int formValuesTaken = values.taken;
-    const MergedChanges changes = mergeAndSave(records, reading.records, replaceIdentity, more);
+    const ImportedRecords inOwnWords = inMembersWords(reading.records, records.profile, records.application,
+                                                      optionsByConcept(reading.form, SchemaCache::lookup(reading.form.id)));
+    const MergedChanges changes = mergeAndSave(records, inOwnWords, replaceIdentity, more);
     if (!changes.errorText.isEmpty()) return fail(changes.errorText);
 
     const nlohmann::json answer = {{"form", reading.form.id},

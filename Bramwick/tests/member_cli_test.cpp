@@ -522,3 +522,23 @@ TEST_F(MemberCli, MemberCommandsRefuseAMemberLinkOutOfTheArchive) {
     }
     EXPECT_EQ(filesOf(elsewhere.path()), before);
 }
+
+// A form filled from a member and imported back into that member changes nothing: the form's
+// words ("Male", "CHN (China)", an education row's yes) are taken as the member's own, and the
+// member's list rows keep their ids.
+TEST_F(MemberCli, AFormFilledFromAMemberImportsBackUnchanged) {
+    for (const QString &member : {archive + "/C11-张三家庭/张三", archive + "/C11-张三家庭/李梅", archive + "/TRV-王五/王五"}) {
+        const std::string profile = archive_test::readText(member + "/profile.json");
+        const std::string application = archive_test::readText(member + "/application.json");
+        const CliRun filled = run({"fill", member});
+        ASSERT_EQ(filled.status, 0) << filled.err;
+        const QString pdf = QString::fromStdString(json::parse(filled.out)["output"].get<std::string>());
+        const CliRun imported = run({"import-pdf", member, pdf});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        const json answer = json::parse(imported.out);
+        EXPECT_TRUE(answer["profile"].empty()) << member.toStdString() << " " << answer.dump();
+        EXPECT_TRUE(answer["application"].empty()) << member.toStdString() << " " << answer.dump();
+        EXPECT_EQ(archive_test::readText(member + "/profile.json"), profile);
+        EXPECT_EQ(archive_test::readText(member + "/application.json"), application);
+    }
+}

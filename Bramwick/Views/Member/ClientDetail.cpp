@@ -27,7 +27,10 @@
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
 #include "Views/Import/ProfileImportSheet.h"
 #include "Views/Fill/FormFillSheet.h"
+#include "Forms/FormCatalog.h"
+#include "Forms/SchemaCache.h"
 #include "Import/IdentityCheck.h"
+#include "Import/MembersWords.h"
 #include "Import/ProfileMerge.h"
 #include "Model/AtomicWrite.h"
 #include "Model/MemberLock.h"
@@ -251,8 +254,13 @@ bool ClientDetail::applyImport(const ImportDelivery &delivery) {
     const ClientProfile before = binding_.profile();
     ClientProfile profile = before;
     Application application = binding_.application();
-    mergeProfile(profile, delivery.records.profile);
-    mergeApplication(application, delivery.records.application);
+    // A filled form is read back in the member's own words (its options, its rows).
+    ImportedRecords imported = delivery.records;
+    if (!delivery.formId.empty())
+        if (const FormMapping *form = catalogForm(delivery.formId))
+            imported = inMembersWords(imported, before, application, optionsByConcept(*form, SchemaCache::lookup(form->id)));
+    mergeProfile(profile, imported.profile);
+    mergeApplication(application, imported.application);
     const auto changes = identityChanges(before, profile);
     if (!changes.empty()) {
         const QString list = QString::fromStdString(describeIdentityChanges(changes));
