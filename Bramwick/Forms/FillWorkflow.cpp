@@ -5,8 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "Engine/Bramwick.h"
@@ -80,12 +86,27 @@ std::vector<std::string> strayBlankValues(const FormMapping &form, const QString
     return stray;
 }
 
-QString reserveOutputURL(const QString &memberFolder, const std::string &baseName) {
+QString fillTemporaryPath(const QString &memberFolder, const std::string &baseName) {
+    const QString suffix = QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 16)
+                               .rightJustified(12, u'0');
+    return QDir(memberFolder).filePath(QStringLiteral(".") + QString::fromStdString(baseName) +
+                                       QStringLiteral(".pdf.bwtmp-") + suffix);
+}
+
+QString publishVersion(const QString &temporary, const QString &memberFolder, const std::string &baseName) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString url = nextOutputURL(memberFolder, baseName);
-        QFile file(url);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return url;
-        if (!QFileInfo::exists(url)) return {};  // not taken by another: the folder refuses
+#ifdef Q_OS_UNIX
+        // link() never replaces: two fills at once each get a name of their own.
+        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(url).constData()) == 0) {
+            ::unlink(QFile::encodeName(temporary).constData());
+            return url;
+        }
+        if (errno != EEXIST) return {};
+#else
+        if (QFile::rename(temporary, url)) return url;  // never replaces an existing file
+        if (!QFileInfo::exists(url)) return {};
+#endif
     }
     return {};
 }
@@ -143,26 +164,31 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
                            userFormsFolder().toStdString();
         return result;
     }
-    const QString output = reserveOutputURL(memberFolder, outputBaseName(form, profile));
-    if (output.isEmpty()) {
-        result.errorText = "无法在成员文件夹中新建输出文件（文件夹只读或磁盘已满）";
-        return result;
-    }
+    // Filled and checked under a hidden temporary name; the version's name appears only for a whole
+    // file the engine has answered for. A fill that fails or is stopped leaves no version.
+    const std::string baseName = outputBaseName(form, profile);
+    const QString temporary = fillTemporaryPath(memberFolder, baseName);
     const auto specs = SchemaCache::lookup(form.id);
     const auto rows = specs.empty() ? std::vector<FieldView>{}
                                     : buildFieldViews(form, specs, profile, application, local);
     auto data = engineFillData(form, profile, application, local, rows, workLocationList());
     for (const std::string &path : strayBlankValues(form, blank, specs)) data.emplace(path, std::string());
     try {
-        Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
-        result.outcome = FillOutcome{output, Bramwick::validate(output.toStdString())};
+        Bramwick::fill(blank.toStdString(), temporary.toStdString(), fillDataJSON(data));
+        BWValidation check = Bramwick::validate(temporary.toStdString());
+        const QString output = publishVersion(temporary, memberFolder, baseName);
+        if (output.isEmpty()) {
+            QFile::remove(temporary);
+            result.errorText = "无法在成员文件夹中新建输出文件（文件夹只读或磁盘已满）";
+            return result;
+        }
+        result.outcome = FillOutcome{output, std::move(check)};
         // Kept beside the version for the forms panel; a failed write only loses that summary.
         saveCheckSummary(output, CheckSummary{int(result.outcome->validation.missing.size()),
                                               int(result.outcome->validation.formatErr.size())});
     } catch (const BWError &e) {
         result.errorText = e.displayText();
-        // The reserved name is given back when nothing was written into it.
-        if (QFileInfo(output).size() == 0) QFile::remove(output);
+        QFile::remove(temporary);
     }
     return result;
 }

@@ -21,10 +21,13 @@ std::string outputBaseName(const FormMapping &form, const ClientProfile &profile
 // "<base>_v<n+1>.pdf" in the folder, n the largest whole number among the folder's files named
 // "<base>_v<n>.pdf" (0 when none; an unreadable folder counts as empty).
 QString nextOutputURL(const QString &memberFolder, const std::string &baseName);
-// Takes the next version's name by creating it (empty) exclusively: a name another fill (another
-// window, bramwick-cli) takes first moves this one on to the next number, so no fill ever
-// replaces an earlier version. Empty when the folder cannot be written.
-QString reserveOutputURL(const QString &memberFolder, const std::string &baseName);
+// A hidden temporary name in the member folder for a fill in progress (removed as a stale
+// temporary when the fill never finishes).
+QString fillTemporaryPath(const QString &memberFolder, const std::string &baseName);
+// Gives the whole, checked file at `temporary` the next version's name, without ever replacing
+// one: a name another fill (another window, bramwick-cli) takes first moves this one on to the
+// next number. The name, or empty when the folder refuses.
+QString publishVersion(const QString &temporary, const QString &memberFolder, const std::string &baseName);
 
 // The data the engine fills: fillData, drop-down labels turned into their option values (rows in
 // order), the work-location city turned into its code, empty values dropped.

@@ -74,6 +74,14 @@ std::optional<CheckSummary> loadCheckSummary(const QString &filledPdf) {
     return CheckSummary{*missing, *formatErrors};
 }
 
+bool looksLikeWholePdf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 64) return false;
+    if (!file.read(5).startsWith("%PDF-")) return false;
+    file.seek(file.size() - std::min<qint64>(file.size(), 1024));
+    return file.read(1024).contains("%%EOF");
+}
+
 std::optional<FilledVersion> latestFilledVersion(const QString &memberFolder, const std::string &formId) {
     const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(QString::fromStdString(formId)) +
                                   QStringLiteral("_.*_v([0-9]{1,9})\\.pdf$"));
@@ -83,6 +91,8 @@ std::optional<FilledVersion> latestFilledVersion(const QString &memberFolder, co
         if (!m.hasMatch()) continue;
         const int version = m.captured(1).toInt();
         if (best && best->version >= version) continue;
+        if (!looksLikeWholePdf(info.absoluteFilePath())) continue;  // an empty or cut file is never "latest"
+
         best = FilledVersion{info.absoluteFilePath(), version, info.lastModified(), std::nullopt};
     }
     if (best) best->check = loadCheckSummary(best->path);

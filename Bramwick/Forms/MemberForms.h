@@ -43,6 +43,9 @@ struct FilledVersion {
 };
 // The highest version "<form id>_<anything>_v<n>.pdf" of the form in the member folder.
 std::optional<FilledVersion> latestFilledVersion(const QString &memberFolder, const std::string &formId);
+// A file that starts as a PDF and ends with its end-of-file mark (an empty or cut-off version left
+// by an older build or a crash is not).
+bool looksLikeWholePdf(const QString &path);
 
 // The printed edition of the catalogue form's blank file ("02-2018"), read once per process;
 // empty when it cannot be read.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 
 #include "ArchiveTestSupport.h"
 #include "Forms/FormValues.h"
+#include "Forms/MemberForms.h"
+#include "Model/AtomicWrite.h"
 #include "Model/AppStore.h"
 #include "Model/MemberFiles.h"
 #include "Model/MemberLock.h"
@@ -541,4 +544,26 @@ TEST_F(MemberCli, AFormFilledFromAMemberImportsBackUnchanged) {
         EXPECT_EQ(archive_test::readText(member + "/profile.json"), profile);
         EXPECT_EQ(archive_test::readText(member + "/application.json"), application);
     }
+}
+
+// A fill stopped at any moment leaves no version that is not a whole PDF: the version's name
+// appears only once the file is whole and checked.
+TEST_F(MemberCli, AFillKilledAtAnyMomentLeavesOnlyWholeVersions) {
+    const QString member = archive + "/C11-张三家庭/张三";
+    for (int delayMs = 0; delayMs < 200; delayMs += 10) {
+        std::unique_ptr<QProcess> p(startCli({"fill", member}));
+        ASSERT_TRUE(p->waitForStarted());
+        if (delayMs > 0) QThread::msleep(delayMs);  // the moment of the kill, not a wait for a result
+        p->kill();
+        p->waitForFinished();
+    }
+    const QStringList versions = QDir(member).entryList({"IMM*_v*.pdf"}, QDir::Files);
+    for (const QString &name : versions) {
+        EXPECT_TRUE(looksLikeWholePdf(member + "/" + name)) << name.toStdString();
+        const CliRun dumped = run({"import-pdf", archive + "/C11-张三家庭/李梅", member + "/" + name});
+        EXPECT_NE(dumped.err.find("导入失败"), 0u) << name.toStdString();
+    }
+    // What a killed fill left behind is a hidden temporary, which a later load clears away.
+    for (const QString &name : QDir(member).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith('.') && name != ".bramwick.lock") EXPECT_TRUE(isAtomicWriteTemporary(name)) << name.toStdString();
 }

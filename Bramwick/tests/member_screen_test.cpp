@@ -204,8 +204,15 @@ TEST_F(MemberScreen, AnExtraFormIsAddedToThePanelAndTheApplication) {
 
     // A filled version with its check shows on its row.
     const QString filled = member_ + "/IMM5257_ZHANG_v2.pdf";
-    QFile(filled).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BW_FORMS_DIR) + "/imm5257e.pdf", filled));
     ASSERT_TRUE(saveCheckSummary(filled, CheckSummary{5, 0}));
+    // An empty or cut-off file under a later version's name (an older build's failed fill) is
+    // never offered as the latest.
+    QFile(member_ + "/IMM5257_ZHANG_v3.pdf").open(QIODevice::WriteOnly);
+    QFile cut(member_ + "/IMM5257_ZHANG_v4.pdf");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("%PDF-1.7\n" + QByteArray(4096, 'x'));
+    cut.close();
     EXPECT_TRUE(formRowDetail(member_, *catalogForm("IMM5257")).startsWith(QStringLiteral("最新 v2 · ")));
     EXPECT_TRUE(formRowDetail(member_, *catalogForm("IMM5257")).contains(QStringLiteral("缺 5 项")));
 }

@@ -277,8 +277,7 @@ TEST_F(FilledImm5257, AnImpossibleChoiceIsReportedMissing) {
 TEST(ValidateRealForms, Imm1295RunsItsScripts) {
     testing::internal::CaptureStderr();
     bw::ValidationResult r = bw::acrobat_validate(formPath("imm1295e.pdf"), false);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(err, Not(HasSubstr("⚠️")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(r.missing, Not(IsEmpty()));
     EXPECT_THAT(r.incomplete_sections, IsEmpty()) << ::testing::PrintToString(r.incomplete_sections);
     EXPECT_FALSE(bw::acrobat_report(r, false).empty());
@@ -382,8 +381,8 @@ TEST(ValidateRun, ThrowingSectionsAndScripts) {
                                validateFormScript("validateB();", "function validateB() { Page1.PersonalDetails.Email.mandatory = 'error'; }");
     testing::internal::CaptureStderr();
     bw::ValidationResult w = bw::validate_packets(personalTemplate(broken), personalData("Wang", "", "", "1", "F"));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(err, HasSubstr("⚠️ 库加载告警: [libs] "));
+    // The engine prints nothing: the reason travels in the result.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(w.full_confidence());
     EXPECT_THAT(w.incomplete_sections, ElementsAre(StartsWith("[libs] ")));
 }

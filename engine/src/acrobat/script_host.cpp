@@ -1015,10 +1015,9 @@ std::string runScriptUnits(const std::string &dom, const std::string &libs,
 #else
     result = runUnits(dom, libs, units, options, warnings);
 #endif
-    for (const auto &w : warnings) {
-        std::cerr << w << "\n";
+    // Nothing is printed: what did not run is the caller's to report (the check's "incomplete").
+    for (const auto &w : warnings)
         if (options.failures) options.failures->push_back(w.substr(std::min(w.find('['), w.size())));
-    }
     return result;
 }
 

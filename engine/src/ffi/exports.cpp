@@ -79,8 +79,8 @@ char *bw_fill(const char *input_pdf, const char *output_pdf, const char *data_js
             throw bw::Error(std::string("data 不是合法 JSON: ") + e.what());
         }
         const size_t count = bw::expand_json(data).size();
-        bw::fill_data(input_pdf, output_pdf, data);
-        return json::object({{"count", count}, {"ok", true}});
+        const size_t appended = bw::fill_data(input_pdf, output_pdf, data);
+        return json::object({{"appended", appended}, {"count", count}, {"ok", true}});
     });
 }
 

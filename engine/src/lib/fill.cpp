@@ -283,7 +283,7 @@ void trim_list(pugi::xml_node parent, const std::string &list_path, uint64_t cou
     }
 }
 
-void fill(const std::string &input, const std::string &output, const json &data) {
+size_t fill(const std::string &input, const std::string &output, const json &data) {
     const Assignments assignments = expand_json(data);
     const auto counts = list_counts(data);
     check_format(assignments);
@@ -306,9 +306,7 @@ void fill(const std::string &input, const std::string &output, const json &data)
     const std::string update =
         build_update(form, bytes.size(), bytes.empty() ? '\n' : bytes.back(), streams);
     atomic_file::write(output, {bytes, update});
-
-    std::fprintf(stderr, "✅ %s (%zu 字段, 追加 %zu 字节, UR3保留靠增量)\n", output.c_str(), assignments.size(),
-                 update.size());
+    return update.size();
 }
 
 }  // namespace
@@ -335,9 +333,9 @@ std::vector<std::pair<std::string, std::string>> expand_json(const nlohmann::jso
     return out;
 }
 
-void fill_data(const std::string &input, const std::string &output, const nlohmann::json &data) {
+size_t fill_data(const std::string &input, const std::string &output, const nlohmann::json &data) {
     try {
-        fill(input, output, data);
+        return fill(input, output, data);
     } catch (const Error &) {
         throw;
     } catch (const std::exception &e) {

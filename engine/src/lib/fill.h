@@ -15,7 +15,8 @@ namespace bw {
 std::vector<std::pair<std::string, std::string>> expand_json(const nlohmann::json &data);
 // Sets the values in input's datasets and writes output as input's bytes followed by one
 // encrypted incremental update (written atomically: a failure leaves any existing output as it
-// was). Throws bw::Error with the first failure's message.
-void fill_data(const std::string &input, const std::string &output, const nlohmann::json &data);
+// was). Gives the size of the update appended; throws bw::Error with the first failure's message.
+// Prints nothing: what a caller shows comes from its answer.
+size_t fill_data(const std::string &input, const std::string &output, const nlohmann::json &data);
 
 }  // namespace bw
