@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "Model/AppStore.h"
@@ -372,6 +373,54 @@ TEST_F(ViewsTest, UpdateSheetShowsTheOfferAndAFailedDownload) {
     EXPECT_EQ(sheet.findChild<QLabel *>("updatePhase")->text(), "下载失败：HTTP 404");
     EXPECT_TRUE(download->isEnabled());
     EXPECT_TRUE(sheet.isVisible());
+}
+
+// The update dialog closed while its download runs (Escape, the window's close button): the
+// download stops with it, and when the server sends the rest nothing reaches Downloads.
+TEST_F(ViewsTest, UpdateSheetClosedMidDownloadLeavesNothing) {
+    const std::pair<const char *, std::function<void(UpdateSheet *)>> ways[] = {
+        {"Escape", [](UpdateSheet *s) { QTest::keyClick(s, Qt::Key_Escape); }},
+        {"close button", [](UpdateSheet *s) { s->close(); }},
+    };
+    for (const auto &[how, closeSheet] : ways) {
+        SCOPED_TRACE(how);
+        LoopbackHttpServer server;
+        Answer package{200, QByteArray(200000, 'p')};
+        package.held = true;  // the second half waits: the download is running when the dialog closes
+        server.answers["/b.deb"] = package;
+        server.answers["/version.json"] = {200, "{\"version\":\"9.0\",\"notes\":\"更快的校验\",\"url\":\"" +
+                                                      server.url("/b.deb").toUtf8() + "\"}"};
+        QTemporaryDir place;
+        const QString downloads = QDir(place.path()).filePath("Downloads");
+        UpdateChecker checker(QUrl(server.url("/version.json")), "0.1.0");
+        checker.setDownloadFolder(downloads);
+        QSignalSpy done(&checker, &UpdateChecker::finished);
+        checker.checkForUpdate(true);
+        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(checker.available());
+        // As the main window holds it: the dialog closed withdraws the offer.
+        auto *sheet = new UpdateSheet(&checker, window_.get());
+        QObject::connect(sheet, &QDialog::finished, &checker, [&checker, sheet] {
+            sheet->deleteLater();
+            if (checker.available()) checker.clearAvailable();
+        });
+        sheet->open();
+        QTest::mouseClick(sheet->findChild<QPushButton *>("downloadUpdate"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return server.holding() == 1; }, 10000)) << "the download never started";
+        closeSheet(sheet);
+        EXPECT_FALSE(checker.downloading());
+        server.release();
+        ASSERT_TRUE(waitFor([&] { return server.ended == 2 && !checker.downloading(); }, 10000));
+        EXPECT_FALSE(checker.available());
+        EXPECT_EQ(done.count(), 2);  // the check, and the download's end
+        EXPECT_EQ(checker.phase().kind, UpdateChecker::Phase::Kind::idle);
+        EXPECT_TRUE(window_->findChildren<UpdateSheet *>().isEmpty());
+        QDirIterator left(place.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        QStringList found;
+        while (left.hasNext()) found << QDir(place.path()).relativeFilePath(left.next());
+        EXPECT_TRUE(found.isEmpty() || found == QStringList{"Downloads"}) << found.join(", ").toStdString();
+    }
 }
 
 TEST_F(ViewsTest, AssistantPanelNamesTheSelectedClient) {

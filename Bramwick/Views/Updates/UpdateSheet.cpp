@@ -55,17 +55,18 @@ UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(pare
     buttons->addWidget(later_);
     buttons->addWidget(download_);
     v->addLayout(buttons);
-    // "稍后" also stops a running download (nothing of it is kept).
-    connect(later_, &QPushButton::clicked, this, [this] {
-        checker_->cancelDownload();
-        reject();
-    });
+    connect(later_, &QPushButton::clicked, this, &UpdateSheet::reject);
     connect(download_, &QPushButton::clicked, checker_, &UpdateChecker::downloadUpdate);
     connect(checker_, &UpdateChecker::changed, this, [this] {
         if (!checker_->available()) accept();  // the download is done: the dialog closes
         else showPhase();
     });
     showPhase();
+}
+
+void UpdateSheet::reject() {
+    checker_->cancelDownload();  // nothing of it is kept
+    QDialog::reject();
 }
 
 void UpdateSheet::showPhase() {

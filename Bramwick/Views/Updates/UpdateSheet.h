@@ -14,6 +14,9 @@ class UpdateSheet : public QDialog {
 public:
     UpdateSheet(UpdateChecker *checker, QWidget *parent = nullptr);
 
+    // Closed however (稍后/取消, Escape, the window's close button): a running download stops first.
+    void reject() override;
+
 private:
     void showPhase();
 
