@@ -114,19 +114,22 @@ TEST_F(StoreTest, OnlyFoldersWithReadableCaseFileAreCases) {
     writeCase("broken", "{\"members\": [");
     writeCase("badrole", R"({"members":[{"folderName":"m","role":"parent"}]})");
     writeCase("nullmembers", R"({"members":null})");
+    // Larger than any case file: refused unread (a million members would take seconds and gigabytes).
+    writeCase("huge", R"({"members":[)" + std::string(size_t(1) << 20, ' ') + "]}");
     QDir(root).mkpath("nocasefile/m");
     writeText(path("plain.txt"), ok);
     writeText(path("case.json"), ok);
     auto store = openStore();
     // A case.json that is there but cannot be used is listed with the reason, never dropped in
     // silence (nor written to): the case's folder and its members are still on disk.
-    EXPECT_EQ(caseNames(*store), QStringList({"badrole", "broken", "good", "nullmembers"}));
+    EXPECT_EQ(caseNames(*store), QStringList({"badrole", "broken", "good", "huge", "nullmembers"}));
     for (const CaseItem &c : store->cases()) {
         const bool good = QFileInfo(c.folder).fileName() == "good";
         EXPECT_EQ(c.problem.isEmpty(), good) << c.folder.toStdString();
         if (!good) {
             EXPECT_TRUE(c.members.empty());
-            EXPECT_TRUE(c.problem.contains("case.json 无法读取")) << c.problem.toStdString();
+            EXPECT_TRUE(c.problem.contains(QFileInfo(c.folder).fileName() == "huge" ? "case.json 超过 1 MB" : "case.json 无法读取"))
+                << c.problem.toStdString();
         }
     }
 }
