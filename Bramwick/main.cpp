@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "Model/AppStore.h"
+#include "Model/BackgroundJob.h"
 #include "Views/Common/AppStyle.h"
 #include "Views/Shell/MainWindow.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char **argv) {
     AppStore store;
     MainWindow window(&store);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // A fill or an import still running finishes its files before the process ends.
+    waitForBackgroundJobs();
+    return status;
 }

@@ -12,13 +12,17 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 #include "Engine/Bramwick.h"
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
 #include "Model/MemberFiles.h"
 #include "Forms/FormValues.h"
+#include "Forms/MemberForms.h"
+#include "Model/BackgroundJob.h"
 #include "Model/AppStore.h"
 #include "Model/SampleData.h"
 #include "Views/Common/LazyDropdown.h"
@@ -218,6 +222,27 @@ TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
     settle(10);
     EXPECT_TRUE(sheet->showSuccess());
     EXPECT_TRUE(text(sheet, "checkWarnings").contains(QStringLiteral("E-mail address"))) << text(sheet, "checkWarnings").toStdString();
+}
+
+// Closing the screen (or quitting) while a fill runs: the fill finishes its files in the
+// background and is waited for; no script process remains and no version is half written.
+TEST_F(FillScreen, ClosingWhileAFillRunsLeavesNoHalfWrittenVersion) {
+    FormFillSheet *sheet = open("IMM5257");
+    auto *button = sheet->findChild<QPushButton *>(QStringLiteral("fillButton"));
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    ASSERT_TRUE(sheet->busy());
+    detail_.reset();  // the screen and its member page go while the fill runs
+    waitForBackgroundJobs();
+    settle(10);
+    // Children are listed under the thread that started them.
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream children("/proc/self/task/" + task.toStdString() + "/children");
+        std::string child;
+        EXPECT_FALSE(children >> child) << "a process left running: " << child;
+    }
+    for (const QString &name : QDir(member_).entryList({"IMM*.pdf"}, QDir::Files))
+        EXPECT_TRUE(looksLikeWholePdf(member_ + "/" + name)) << name.toStdString();
 }
 
 TEST_F(FillScreen, AFailedFillIsShownAndWritesNothing) {

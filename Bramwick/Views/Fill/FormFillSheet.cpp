@@ -17,10 +17,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <thread>
 
 #include "Engine/Bramwick.h"
 #include "Forms/FillWorkflow.h"
+#include "Model/BackgroundJob.h"
 #include "Forms/FormValues.h"
 #include "Forms/SchemaCache.h"
 #include "Views/Common/Icons.h"
@@ -152,47 +152,62 @@ FormFillSheet::~FormFillSheet() { saveLocal(); }
 
 void FormFillSheet::markTap() { tapClock().start(); }
 
+namespace {
+
+// What the rows of the screen are made from, read in the background.
+struct Loaded {
+    FormValues values;
+    QString valuesProblem;
+    std::vector<FieldView> rows;
+    bool schemaMissing = false;
+};
+
+// The fill, its check and the facts of the file written.
+struct Filled {
+    FillResult result;
+    std::optional<BWFormInfo> info;
+};
+
+}  // namespace
+
 void FormFillSheet::startLoading() {
     qInfo().noquote() << QString::asprintf("[OPEN] tap→onAppear %.0fms", sinceTap());
-    QPointer<FormFillSheet> self(this);
     const int generation = ++loadGeneration_;
-    std::thread([self, generation, form = form_, profile = profile_, application = application_, folder = folder_] {
-        QElapsedTimer t;
-        t.start();
-        FormValuesRead read = readFormValues(folder, form.id);
-        FormValues values = std::move(read.values);
-        const QString valuesProblem = q(read.problem);
-        const double valuesMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
-        const double schemaMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        std::vector<FieldView> rows;
-        if (!schema.empty()) rows = buildFieldViews(form, schema, profile, application, values);
-        const double buildMs = double(t.nsecsElapsed()) / 1e6;
-        qInfo().noquote() << QString::asprintf("[OPEN] bg values %.0fms · schema %.0fms · build %.0fms (%d rows)",
-                                               valuesMs, schemaMs, buildMs, int(rows.size()));
-        const bool schemaMissing = schema.empty();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, values = std::move(values), rows = std::move(rows), schemaMissing, valuesProblem]() mutable {
-                if (!self || self->loadGeneration_ != generation) return;
-                self->valuesProblem_ = valuesProblem;
-                if (!valuesProblem.isEmpty()) self->errorText_ = valuesProblem;
-                self->saved_ = values;
-                self->local_ = std::move(values);
-                self->views_ = std::move(rows);
-                if (schemaMissing)
-                    self->errorText_ = QStringLiteral("找不到 schema 资源 ") + q(self->form_.id) + QStringLiteral(".schema.json");
-                self->loading_ = false;
-                qInfo().noquote() << QString::asprintf("[OPEN] tap→published %.0fms", sinceTap());
-                self->updateButtons();
-                self->showStatus();
-                self->buildRows();
-                emit self->loaded();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    runInBackground(
+        this,
+        [form = form_, profile = profile_, application = application_, folder = folder_] {
+            QElapsedTimer t;
+            t.start();
+            FormValuesRead read = readFormValues(folder, form.id);
+            Loaded loaded{std::move(read.values), q(read.problem), {}, false};
+            const double valuesMs = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
+            const double schemaMs = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            if (!schema.empty()) loaded.rows = buildFieldViews(form, schema, profile, application, loaded.values);
+            const double buildMs = double(t.nsecsElapsed()) / 1e6;
+            qInfo().noquote() << QString::asprintf("[OPEN] bg values %.0fms · schema %.0fms · build %.0fms (%d rows)",
+                                                   valuesMs, schemaMs, buildMs, int(loaded.rows.size()));
+            loaded.schemaMissing = schema.empty();
+            return loaded;
+        },
+        [this, generation](Loaded got) {
+            if (loadGeneration_ != generation) return;  // records changed meanwhile: a newer load runs
+            valuesProblem_ = got.valuesProblem;
+            if (!valuesProblem_.isEmpty()) errorText_ = valuesProblem_;
+            saved_ = got.values;
+            local_ = std::move(got.values);
+            views_ = std::move(got.rows);
+            if (got.schemaMissing)
+                errorText_ = QStringLiteral("找不到 schema 资源 ") + q(form_.id) + QStringLiteral(".schema.json");
+            loading_ = false;
+            qInfo().noquote() << QString::asprintf("[OPEN] tap→published %.0fms", sinceTap());
+            updateButtons();
+            showStatus();
+            buildRows();
+            emit loaded();
+        });
 }
 
 void FormFillSheet::saveLocal() {
@@ -524,32 +539,29 @@ void FormFillSheet::fill() {
     errorCursor_ = 0;
     updateButtons();
     showStatus();
-    QPointer<FormFillSheet> self(this);
-    std::thread([self, form = form_, profile = profile_, application = application_, folder = folder_, local = local_] {
-        FillResult filled = fillAndCheck(form, profile, application, folder, local);
-        std::optional<BWFormInfo> info;
-        if (filled.outcome) {
-            try {
-                info = Bramwick::formInfo(filled.outcome->output.toStdString());
-            } catch (const std::exception &) {
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, filled = std::move(filled), info = std::move(info)] {
-                if (!self) return;
-                self->busy_ = false;
-                if (!filled.outcome) {
-                    self->errorText_ = q(filled.errorText);
-                    self->updateButtons();
-                    self->showStatus();
-                } else {
-                    self->showCheck(filled.outcome->validation, filled.outcome->output, info);
+    runInBackground(
+        this,
+        [form = form_, profile = profile_, application = application_, folder = folder_, local = local_] {
+            Filled filled{fillAndCheck(form, profile, application, folder, local), std::nullopt};
+            if (filled.result.outcome) {
+                try {
+                    filled.info = Bramwick::formInfo(filled.result.outcome->output.toStdString());
+                } catch (const std::exception &) {
                 }
-                emit self->fillFinished();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+            }
+            return filled;
+        },
+        [this](Filled filled) {
+            busy_ = false;
+            if (!filled.result.outcome) {
+                errorText_ = q(filled.result.errorText);
+                updateButtons();
+                showStatus();
+            } else {
+                showCheck(filled.result.outcome->validation, filled.result.outcome->output, filled.info);
+            }
+            emit fillFinished();
+        });
 }
 
 void FormFillSheet::showCheck(const BWValidation &check, const QString &output,

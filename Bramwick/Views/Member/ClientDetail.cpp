@@ -13,7 +13,6 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormValues.h"

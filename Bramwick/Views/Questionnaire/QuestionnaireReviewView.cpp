@@ -1,4 +1,5 @@
 #include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Model/BackgroundJob.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireParser.h"
@@ -190,32 +190,36 @@ void QuestionnaireReviewView::importFile(const QString &pdfPath) {
     importing_ = true;
     error_->clear();
     showState();
-    QPointer<QuestionnaireReviewView> self(this);
-    std::thread([self, pdfPath] {
+    struct Read {
         std::optional<Questionnaire> parsed;
         QString error;
-        try {
-            parsed = QuestionnaireParser::parse(pdfPath, "inland-tr");
-        } catch (const QuestionnaireParser::ParseError &e) {
-            error = QStringLiteral("导入失败：") + QString::fromStdString(e.description());
-        } catch (const std::exception &e) {
-            error = QStringLiteral("导入失败：") + QString::fromUtf8(e.what());
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, parsed, error] {
-            if (!self) return;
-            self->importing_ = false;
-            if (parsed) {
-                // A new import replaces the questionnaire whole; the file with it.
-                self->data_ = parsed;
-                saveQuestionnaire(self->folder_, *self->data_);
-                self->buildList();
-            } else {
-                self->error_->setText(error);
+    };
+    runInBackground(
+        this,
+        [pdfPath] {
+            Read read;
+            try {
+                read.parsed = QuestionnaireParser::parse(pdfPath, "inland-tr");
+            } catch (const QuestionnaireParser::ParseError &e) {
+                read.error = QStringLiteral("导入失败：") + QString::fromStdString(e.description());
+            } catch (const std::exception &e) {
+                read.error = QStringLiteral("导入失败：") + QString::fromUtf8(e.what());
             }
-            self->showState();
-            emit self->importFinished();
+            return read;
+        },
+        [this](Read read) {
+            importing_ = false;
+            if (read.parsed) {
+                // A new import replaces the questionnaire whole; the file with it.
+                data_ = std::move(read.parsed);
+                saveQuestionnaire(folder_, *data_);
+                buildList();
+            } else {
+                error_->setText(read.error);
+            }
+            showState();
+            emit importFinished();
         });
-    }).detach();
 }
 
 void QuestionnaireReviewView::dragEnterEvent(QDragEnterEvent *event) {
