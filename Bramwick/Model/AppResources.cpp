@@ -43,7 +43,7 @@ QString userFormsFolder() {
 QStringList takeBlankFormsFrom(const QString &folder) {
     QStringList taken;
     QDir().mkpath(userFormsFolder());
-    for (const QString name : {QStringLiteral("imm5257e.pdf"), QStringLiteral("imm1295e.pdf")}) {
+    for (const QString &name : {QStringLiteral("imm5257e.pdf"), QStringLiteral("imm1295e.pdf")}) {
         const QString from = QDir(folder).filePath(name), to = QDir(userFormsFolder()).filePath(name);
         if (!QFileInfo(from).isFile()) continue;
         QFile::remove(to + QStringLiteral(".part"));

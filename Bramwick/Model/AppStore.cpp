@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "Model/AtomicWrite.h"
 #include "Model/FolderNames.h"
 #include "Model/FolderWatcher.h"
+#include "Model/MemberLock.h"
 #include "Model/NaturalOrder.h"
 #include "Model/ParallelFor.h"
 #include "Model/ArchiveFileRead.h"
@@ -84,7 +87,10 @@ AppStore::AppStore(StartUp startUp, QObject *parent) : QObject(parent) {
     if (startUp == StartUp::restoreOrDefault && !restoreBookmark()) useDefaultFolder();
 }
 
-AppStore::~AppStore() { folderWatcher_.reset(); }
+AppStore::~AppStore() {
+    memberWatcher_.reset();
+    folderWatcher_.reset();
+}
 
 QString AppStore::defaultFolderPath() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -147,6 +153,15 @@ void AppStore::setCases(std::vector<CaseItem> cases) {
 void AppStore::setSelection(const std::optional<QString> &folder) {
     if (folder == selection_) return;
     selection_ = folder;
+    // The open member's folder is watched too: what another program writes there (an import on
+    // the command line) shows at once. The store's own writes read back equal and change nothing.
+    memberWatcher_.reset();
+    if (folder && QFileInfo(*folder).isDir() && rootURL_ && QFileInfo(*folder).path() != *rootURL_) {
+        QPointer<AppStore> self(this);
+        memberWatcher_ = FolderWatcher::create(*folder, [self] {
+            if (self) self->reload();
+        });
+    }
     emit selectionChanged();
 }
 
@@ -436,14 +451,46 @@ Application AppStore::memberApplication(const QString &caseFolder, const QString
     return m ? m->application : Application{};
 }
 
+namespace {
+
+// The edit from `before` to `after` (what the screen showed and what it shows now) applied to
+// the record on disk, so that what another program changed there meanwhile (an import on the
+// command line) stays. Under the member's lock; the record as written, or none when it could not
+// be written.
+template <class Record, class Encode, class Decode>
+std::optional<Record> writeEdit(const QString &path, const QString &memberFolder, const Record &before,
+                                const Record &after, Encode encode, Decode decode) {
+    const MemberLock lock(memberFolder, 5000);
+    if (!lock.locked()) return std::nullopt;
+    Record merged = after;
+    const ArchiveFileRead read = readArchiveFile(path, kRecordFileLimit);
+    if (read.ok()) {
+        if (auto disk = decode(read.bytes.toStdString()); disk && !(*disk == before)) {
+            try {
+                const auto change = nlohmann::json::diff(nlohmann::json::parse(encode(before)),
+                                                         nlohmann::json::parse(encode(after)));
+                if (auto applied = decode(nlohmann::json::parse(encode(*disk)).patch(change).dump()))
+                    merged = std::move(*applied);
+            } catch (const nlohmann::json::exception &) {
+                // The edit does not fit the record on disk (a list changed shape): the screen's stands.
+            }
+        }
+    }
+    if (!writeFileAtomically(path, encode(merged))) return std::nullopt;
+    return merged;
+}
+
+}  // namespace
+
 bool AppStore::updateMemberProfile(const ClientProfile &profile, const QString &caseFolder,
                                    const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
     if (!m || !m->problem.isEmpty()) return false;  // never written over a record that did not read
-    m->profile = profile;
-    const bool written = saveProfile(profile, memberFolder);
+    const auto written = writeEdit(childPath(memberFolder, QString::fromLatin1(profileName)), memberFolder,
+                                   m->profile, profile, encodeProfile, decodeProfile);
+    m->profile = written ? *written : profile;
     emit casesChanged();
-    return written;
+    return written.has_value();
 }
 
 QString AppStore::replaceMemberRecords(const ClientProfile &profile, const Application &application,
@@ -467,10 +514,11 @@ bool AppStore::updateMemberApplication(const Application &application, const QSt
                                        const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
     if (!m || !m->problem.isEmpty()) return false;  // never written over a record that did not read
-    m->application = application;
-    const bool written = saveApplication(application, memberFolder);
+    const auto written = writeEdit(childPath(memberFolder, QString::fromLatin1(applicationName)), memberFolder,
+                                   m->application, application, encodeApplication, decodeApplication);
+    m->application = written ? *written : application;
     emit casesChanged();
-    return written;
+    return written.has_value();
 }
 
 // ---------------------------------------------------------------- writing

@@ -182,4 +182,5 @@ private:
     std::vector<CaseItem> cases_;
     std::optional<QString> selection_;
     std::unique_ptr<FolderWatcher> folderWatcher_;
+    std::unique_ptr<FolderWatcher> memberWatcher_;  // the selected member's folder
 };

@@ -46,3 +46,38 @@ void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
 BENCHMARK(BM_FillScreen_TapToRowsRendered_IMM5257)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
+
+namespace {
+
+// "一键填写PDF并校验" clicked on the sample visitor's IMM 5257 until the verdict is painted: the
+// fill, its check and the form's facts in the background, then the status or the success panel.
+void BM_FillScreen_ClickToVerdictPainted_IMM5257(benchmark::State &state) {
+    benchApp();
+    applyAppLook();
+    QTemporaryDir folder;
+    const FormMapping *form = catalogForm("IMM5257");
+    if (!form || SchemaCache::lookup("IMM5257").empty()) {
+        state.SkipWithError("the IMM 5257 resources are missing");
+        return;
+    }
+    FormFillSheet sheet(*form, demoProfile(), demoApplication(), folder.path());
+    sheet.resize(950, 760);
+    sheet.show();
+    while (sheet.loading() || !sheet.rowsBuilt()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        sheet.fill();
+        while (sheet.busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(sheet.grab());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!sheet.result()) {
+            state.SkipWithError(sheet.errorText().toStdString().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FillScreen_ClickToVerdictPainted_IMM5257)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}  // namespace

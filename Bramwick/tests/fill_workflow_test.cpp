@@ -182,6 +182,7 @@ struct RealForm {
     const char *id;
     Application (*application)();
 };
+void PrintTo(const RealForm &form, std::ostream *os) { *os << form.id; }
 
 class RealFormFill : public ::testing::TestWithParam<RealForm> {};
 
@@ -225,11 +226,13 @@ TEST(StrayBlankValues, TheBlankFormsZerosInTextFieldsAreClearedByTheFill) {
     for (const BWIssue &issue : filled.outcome->validation.missing)
         EXPECT_EQ(issue.path.find("COR.Row"), std::string::npos) << issue.path;
     for (const BWField &f : Bramwick::dump(filled.outcome->output.toStdString()))
-        if (f.path.find("COR.Row") != std::string::npos && f.path.ends_with(".Other")) EXPECT_EQ(f.value, "") << f.path;
+        if (f.path.find("COR.Row") != std::string::npos && f.path.ends_with(".Other")) {
+            EXPECT_EQ(f.value, "") << f.path;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RealFormFill,
                          ::testing::Values(RealForm{"IMM5257", demoApplication}, RealForm{"IMM1295", demoWorkApplication}),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         [](const auto &param) { return std::string(param.param.id); });
 
 }  // namespace

@@ -13,8 +13,17 @@
 
 namespace {
 
-// Runs the event loop for `ms` milliseconds.
+// Runs the event loop for `ms` milliseconds: only where nothing may happen (the gaps of a burst,
+// a change that must not be noticed).
 void spin(int ms) { QTest::qWait(ms); }
+
+// Runs the event loop until the watcher has called `n` times (at most five seconds), then a moment
+// longer, in which no further call may come.
+bool callsReach(const int &calls, int n) {
+    if (!QTest::qWaitFor([&] { return calls >= n; }, 5000)) return false;
+    QTest::qWait(400);
+    return calls == n;
+}
 
 } // namespace
 
@@ -29,14 +38,12 @@ TEST(FolderWatcherTest, BurstGivesOneCallAfterTheLastEvent) {
         spin(60); // shorter than the debounce: still one burst
     }
     EXPECT_EQ(calls, 0);
-    spin(900);
-    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(callsReach(calls, 1)) << calls;
 
     // Renaming and removing entries are changes too.
     QDir(dir.path()).rename("case 1", "renamed");
     QDir(dir.path()).rmdir("case 2");
-    spin(900);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(callsReach(calls, 2)) << calls;
 
     // Changes deeper down are not watched.
     QDir(dir.path()).mkdir("case 3/inner");
@@ -52,16 +59,14 @@ TEST(FolderWatcherTest, RenamingOrDeletingTheFolderItselfIsNoticed) {
     auto watcher = FolderWatcher::create(parent.path() + "/archive", [&] { ++calls; });
     ASSERT_TRUE(watcher);
     QDir(parent.path()).rename("archive", "moved");
-    spin(900);
-    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(callsReach(calls, 1)) << calls;
     EXPECT_FALSE(watcher->isWatching());
 
     QDir(parent.path()).mkdir("other");
     auto second = FolderWatcher::create(parent.path() + "/other", [&] { ++calls; });
     ASSERT_TRUE(second);
     QDir(parent.path() + "/other").removeRecursively();
-    spin(900);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(callsReach(calls, 2)) << calls;
 }
 
 TEST(FolderWatcherTest, NoWatcherForAMissingFolderOrAFile) {
@@ -121,4 +126,20 @@ TEST(FolderWatcherTest, StoreWatchesAgainAfterTheArchiveReappears) {
     archive_test::writeText(root + "/c/case.json", R"({"members":[]})");
     ASSERT_TRUE(casesSpy.wait(3000));
     EXPECT_EQ(store.cases().size(), 1u);
+}
+
+// What another program writes into the open member's folder shows at once.
+TEST(FolderWatcherTest, TheOpenMembersFolderIsWatched) {
+    archive_test::app();
+    QTemporaryDir dir;
+    AppStore store(AppStore::StartUp::none);
+    store.openFolder(dir.path());
+    const auto member = store.createCase(ClientProfile{.displayName = "甲"}, Application{}, true);
+    ASSERT_TRUE(member);
+    ASSERT_EQ(store.selection(), member);
+    QSignalSpy casesSpy(&store, &AppStore::casesChanged);
+    ClientProfile outside = store.selectedMember()->profile;
+    outside.birthCity = "Xi'an";
+    ASSERT_TRUE(AppStore::saveProfile(outside, *member));  // as bramwick-cli would
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.selectedMember() && store.selectedMember()->profile.birthCity == "Xi'an"; }, 5000));
 }

@@ -565,5 +565,41 @@ TEST_F(MemberCli, AFillKilledAtAnyMomentLeavesOnlyWholeVersions) {
     }
     // What a killed fill left behind is a hidden temporary, which a later load clears away.
     for (const QString &name : QDir(member).entryList(QDir::Files | QDir::Hidden))
-        if (name.startsWith('.') && name != ".bramwick.lock") EXPECT_TRUE(isAtomicWriteTemporary(name)) << name.toStdString();
+        if (name.startsWith('.') && name != ".bramwick.lock") {
+            EXPECT_TRUE(isAtomicWriteTemporary(name)) << name.toStdString();
+        }
+}
+
+// An edit in the app and an import on the command line to the same member: both land. The app
+// writes its one change into the record on disk under the member's lock, never its whole record
+// from memory over what the import wrote.
+TEST_F(MemberCli, AnAppEditAndACommandLineImportBothLand) {
+    AppStore store(AppStore::StartUp::none);
+    store.openFolder(archive);
+    const QString member = archive + "/C11-张三家庭/张三";
+    const CaseItem *family = nullptr;
+    for (const CaseItem &c : store.cases())
+        if (c.folder.endsWith("C11-张三家庭")) family = &c;
+    ASSERT_TRUE(family);
+    const MemberBinding binding(&store, family->folder, member);
+    for (int round = 0; round < 20; ++round) {
+        const std::string city = "City" + std::to_string(round), citizenship = "Country" + std::to_string(round);
+        // The import runs while (or, every other round, before) the app's edit is made.
+        std::unique_ptr<QProcess> cli(startCli({"import-json", member, "-"}));
+        ASSERT_TRUE(cli->waitForStarted());
+        cli->write(QByteArray::fromStdString(json{{"citizenship", citizenship}}.dump()));
+        cli->closeWriteChannel();
+        if (round % 2 == 0) {
+            ASSERT_TRUE(cli->waitForFinished(60000));
+        }
+        ClientProfile edited = binding.profile();
+        edited.birthCity = city;
+        ASSERT_TRUE(binding.setProfile(edited));
+        ASSERT_TRUE(cli->state() == QProcess::NotRunning || cli->waitForFinished(60000));
+        ASSERT_EQ(cli->exitCode(), 0) << cli->readAllStandardError().toStdString();
+        const auto onDisk = readMemberProfile(member);
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(onDisk->birthCity, city) << round;
+        EXPECT_EQ(onDisk->citizenship, citizenship) << round;
+    }
 }

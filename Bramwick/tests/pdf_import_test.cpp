@@ -99,6 +99,7 @@ struct RoundTrip {
     const char *id;
     Application (*application)();
 };
+void PrintTo(const RoundTrip &form, std::ostream *os) { *os << form.id; }
 
 class FormRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -192,7 +193,7 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
 INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTrip,
                          ::testing::Values(RoundTrip{"IMM5257", demoApplication},
                                            RoundTrip{"IMM1295", demoWorkApplication}),
-                         [](const auto &info) { return std::string(info.param.id); });
+                         [](const auto &param) { return std::string(param.param.id); });
 
 bool copyPrefix(const QString &from, const QString &to, qint64 bytes) {
     QFile in(from), out(to);

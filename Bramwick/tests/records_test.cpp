@@ -167,7 +167,9 @@ TEST(RecordFiles, ProfileReadingIsStrict) {
         e.edit(j);
         auto back = decodeProfile(j.dump());
         EXPECT_EQ(back.has_value(), e.reads) << e.what;
-        if (e.reads && back) EXPECT_EQ(*back, base) << e.what;
+        if (e.reads && back) {
+            EXPECT_EQ(*back, base) << e.what;
+        }
     }
     EXPECT_FALSE(decodeProfile("{\"id\": "));
     EXPECT_FALSE(decodeProfile(""));
@@ -193,7 +195,9 @@ TEST(RecordFiles, ApplicationKindMustBeKnown) {
         j["kind"] = kind;
         auto back = decodeApplication(j.dump());
         EXPECT_EQ(back.has_value(), reads) << kind.dump();
-        if (back && kind == "work") EXPECT_EQ(back->kind, ApplicationKind::work);
+        if (back && kind == "work") {
+            EXPECT_EQ(back->kind, ApplicationKind::work);
+        }
     }
     json j = toJSON(Application{});
     j["extraForms"] = json::array({"IMM5257", 3});

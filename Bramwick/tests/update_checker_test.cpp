@@ -93,7 +93,9 @@ TEST(UpdateCheck, ManifestsNewerEqualOlderAndBroken) {
         EXPECT_EQ(checker.available().has_value(), c.offered);
         EXPECT_EQ(checker.upToDate(), c.upToDate);
         EXPECT_EQ(checker.phase().kind == UpdateChecker::Phase::Kind::failed, c.failed);
-        if (c.failed) EXPECT_EQ(checker.phase().message, "检查更新失败，请稍后再试");
+        if (c.failed) {
+            EXPECT_EQ(checker.phase().message, "检查更新失败，请稍后再试");
+        }
     }
     // No address configured: nothing happens; a plain-HTTP address elsewhere is refused.
     UpdateChecker none(QUrl(), "0.1.0");
@@ -152,9 +154,9 @@ TEST(UpdateDownload, OnlyAWholeVerifiedPackageReachesTheDownloadsFolder) {
             EXPECT_EQ(f.readAll(), package);
             // Without a size the bar stays indeterminate until the end.
             if (std::string(c.path) == "/nolength.deb")
-                EXPECT_TRUE(std::all_of(fractions.begin(), fractions.end() - 1, [](double f) { return f < 0; }));
+                EXPECT_TRUE(std::all_of(fractions.begin(), fractions.end() - 1, [](double fraction) { return fraction < 0; }));
             else
-                EXPECT_TRUE(std::any_of(fractions.begin(), fractions.end(), [](double f) { return f > 0; }));
+                EXPECT_TRUE(std::any_of(fractions.begin(), fractions.end(), [](double fraction) { return fraction > 0; }));
         } else {
             EXPECT_EQ(checker.phase().kind, UpdateChecker::Phase::Kind::failed);
             EXPECT_TRUE(checker.phase().message.startsWith(c.failure)) << checker.phase().message.toStdString();
@@ -217,7 +219,9 @@ TEST(UpdateCheck, AVersionThatIsNotPlainNumbersIsRefusedAndNothingIsWritten) {
         EXPECT_FALSE(checker.available());
         EXPECT_EQ(checker.phase().message.toStdString(), "检查更新失败，请稍后再试");
         checker.downloadUpdate();
-        if (checker.downloading()) ASSERT_TRUE(waitFinished(checker));
+        if (checker.downloading()) {
+            ASSERT_TRUE(waitFinished(checker));
+        }
         EXPECT_EQ(everything(place.root.path()), "Downloads, Downloads/Bramwick-2.0");
     }
 }
@@ -327,7 +331,9 @@ TEST(UpdateCheck, AManifestOver64KBIsRefused) {
         checker.checkForUpdate(true);
         ASSERT_TRUE(waitFinished(checker));
         EXPECT_EQ(checker.available().has_value(), c.offered);
-        if (!c.offered) EXPECT_EQ(checker.phase().message.toStdString(), "检查更新失败，请稍后再试");
+        if (!c.offered) {
+            EXPECT_EQ(checker.phase().message.toStdString(), "检查更新失败，请稍后再试");
+        }
     }
 }
 

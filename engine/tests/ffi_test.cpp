@@ -181,7 +181,9 @@ TEST(Ffi, DamagedFormsGetAnAnswerNeverACrash) {
         for (const auto &f : {bw_dump, bw_work_location_lov}) {
             json answer = json::parse(take(f(path.c_str())));
             EXPECT_TRUE(answer.is_object());
-            if (answer.contains("error")) EXPECT_EQ(answer.size(), 1u);
+            if (answer.contains("error")) {
+                EXPECT_EQ(answer.size(), 1u);
+            }
         }
     }
 }

@@ -55,7 +55,9 @@ TEST(FormInfo, TheRealFormsAndOurFilledOutput) {
         ASSERT_FALSE(j.contains("error")) << j.dump();
         EXPECT_EQ(j["form"], c.form);
         EXPECT_EQ(j["edition"], c.edition);
-        if (c.title) EXPECT_EQ(j["title"], c.title);
+        if (c.title) {
+            EXPECT_EQ(j["title"], c.title);
+        }
         EXPECT_EQ(j["updates"], c.updates);
         EXPECT_EQ(j["usageRights"], c.usage_rights);
         EXPECT_EQ(j["certification"]["present"], c.certified);

@@ -153,6 +153,7 @@ struct ContentCase {
     const char *content;
     Lines expected;
 };
+void PrintTo(const ContentCase &c, std::ostream *os) { *os << c.name; }
 
 class PdfLinesContent : public testing::TestWithParam<ContentCase> {};
 
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "BT /Plain 12 Tf 72 700 Td (   ) Tj 0 -20 Td (  x y \t) Tj ET "
                     "BT /Two 12 Tf 72 600 Td <0030000100300030> Tj 0 -20 Td <0030> Tj ET",
                     {"x y", "你"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, PdfLinesContent,
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 0 0 rg 0 0 100 100 re f BT /Plain 12 Tf 72 700 Td 2 Tc 3 Tw 100 Tz 1 Tr "
                     "(a) Tj ET 10 10 m 20 20 l S BT /Plain 12 Tf 72 680 Td (b) Tj ET",
                     {"a", "b"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Decoding, PdfLinesContent,
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"font_switch_in_one_text_object",
                     "BT /Plain 12 Tf 72 700 Td (ab) Tj /Two 12 Tf (\\000\\001) Tj /One 9 Tf (\\001) Tj ET",
                     {"ab你中"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(PdfLines, FormXObjectTextIsIgnored) {
     EXPECT_THAT(lines_of_page("form_xobject",

@@ -482,8 +482,9 @@ TEST(SchemaOfRealForms, Imm5257) {
     for (const auto &s : specs) {
         EXPECT_EQ(s.path.rfind("form1.", 0), 0u) << s.path;
         // Only the two same-name yes/no questions of the background part carry an index.
-        if (s.path.find('[') != std::string::npos)
+        if (s.path.find('[') != std::string::npos) {
             EXPECT_THAT(s.path, testing::MatchesRegex("form1\\.Page3\\.BackgroundInfo\\.Choice\\[[01]\\]"));
+        }
         EXPECT_FALSE(s.label.empty()) << s.path;
         EXPECT_EQ(s.options.has_value(), s.type == "dropdown") << s.path;  // every drop-down has its list
     }

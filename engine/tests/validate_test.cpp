@@ -505,7 +505,9 @@ TEST(ValidateRun, NativeLoopsAndMemoryHogsEndInTime) {
             bw::validate_packets(personalTemplate(c.scripts), personalData("Wang"), options);
             ADD_FAILURE() << "no error";
         } catch (const bw::Error &e) {
-            if (c.error) EXPECT_THAT(e.what(), StartsWith(c.error));
+            if (c.error) {
+                EXPECT_THAT(e.what(), StartsWith(c.error));
+            }
         }
         EXPECT_LT(std::chrono::steady_clock::now() - t0, options.time_limit + std::chrono::seconds(2));
     }
@@ -575,9 +577,22 @@ TEST(ValidateRun, PdfWithoutTemplateOrFile) {
 // ---- the dom script ----
 
 TEST(ScriptHost, DomScriptAliasesTopLevelNodesAndValuesAreEscaped) {
-    std::vector<bw::TemplateNode> nodes = {{"Page1", "subform", "disabled", "visible", "", ""},
-                                           {"Page1.F", "field", "error", "visible", "textEdit", "F", "readOnly", "form1.F"},
-                                           {"Page1", "subform", "disabled", "visible", "", ""}};
+    const auto node = [](const char *path, const char *cls, const char *mandatory, const char *ui, const char *label,
+                         const char *access, const char *data) {
+        bw::TemplateNode n;
+        n.path = path;
+        n.className = cls;
+        n.mandatory = mandatory;
+        n.presence = "visible";
+        n.uiKind = ui;
+        n.label = label;
+        n.access = access;
+        n.dataPath = data;
+        return n;
+    };
+    std::vector<bw::TemplateNode> nodes = {node("Page1", "subform", "disabled", "", "", "", ""),
+                                           node("Page1.F", "field", "error", "textEdit", "F", "readOnly", "form1.F"),
+                                           node("Page1", "subform", "disabled", "", "", "", "")};
     std::string dom = bw::buildDomScript(nodes);
     EXPECT_THAT(dom, HasSubstr("__mk(\"Page1.F\",\"\",\"error\",\"visible\",\"readOnly\",\"field\","
                                "\"textEdit\",\"form1.F\",\"\");\n"));

@@ -4,7 +4,7 @@ namespace {
 
 using Kind = EditorRow::Kind;
 using Options = std::vector<std::pair<QString, QString>>;
-#define FIELD(expr) [](Application &a) -> auto & { return a.expr; }
+#define FIELD(expr) [](Application &record) -> auto & { return record.expr; }
 
 Options itemsOf(const std::vector<BWWorkLocationLOV::Item> &items) {
     Options out;

@@ -3,7 +3,7 @@
 namespace {
 
 using Kind = EditorRow::Kind;
-#define FIELD(expr) [](ClientProfile &p) -> auto & { return p.expr; }
+#define FIELD(expr) [](ClientProfile &record) -> auto & { return record.expr; }
 
 bool married(const ClientProfile &p) { return QString::fromStdString(p.maritalStatus).contains(QLatin1String("married"), Qt::CaseInsensitive); }
 
