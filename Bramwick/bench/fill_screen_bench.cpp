@@ -17,15 +17,23 @@
 
 namespace {
 
-void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
+// The application set up and the IMM 5257 mapping, or none (the benchmark skipped) when the
+// resources are missing.
+const FormMapping *visitorForm(benchmark::State &state) {
     benchApp();
     applyAppLook();
-    QTemporaryDir folder;
     const FormMapping *form = catalogForm("IMM5257");
     if (!form || SchemaCache::lookup("IMM5257").empty()) {
         state.SkipWithError("the IMM 5257 resources are missing");
-        return;
+        return nullptr;
     }
+    return form;
+}
+
+void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
+    QTemporaryDir folder;
+    const FormMapping *form = visitorForm(state);
+    if (!form) return;
     size_t rows = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -45,21 +53,12 @@ void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
 }
 BENCHMARK(BM_FillScreen_TapToRowsRendered_IMM5257)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-}  // namespace
-
-namespace {
-
 // "一键填写PDF并校验" clicked on the sample visitor's IMM 5257 until the verdict is painted: the
 // fill, its check and the form's facts in the background, then the status or the success panel.
 void BM_FillScreen_ClickToVerdictPainted_IMM5257(benchmark::State &state) {
-    benchApp();
-    applyAppLook();
     QTemporaryDir folder;
-    const FormMapping *form = catalogForm("IMM5257");
-    if (!form || SchemaCache::lookup("IMM5257").empty()) {
-        state.SkipWithError("the IMM 5257 resources are missing");
-        return;
-    }
+    const FormMapping *form = visitorForm(state);
+    if (!form) return;
     FormFillSheet sheet(*form, demoProfile(), demoApplication(), folder.path());
     sheet.resize(950, 760);
     sheet.show();
