@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Forms/FormMapping.h"
 
 struct CheckedAnswer {

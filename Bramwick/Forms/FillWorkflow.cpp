@@ -15,7 +15,7 @@
 #endif
 #include <nlohmann/json.hpp>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/FillData.h"
 #include "Forms/MemberForms.h"
 #include "Forms/OptionText.h"
@@ -114,10 +114,10 @@ QString publishVersion(const QString &temporary, const QString &memberFolder, co
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
                                                   const Application &application,
                                                   const std::map<std::string, std::string> &local,
-                                                  const std::vector<FieldView> &rows,
+                                                  const std::vector<FillRow> &rows,
                                                   const std::optional<BWWorkLocationLOV> &workLocations) {
     auto data = fillData(form, profile, application, local);
-    for (const FieldView &row : rows) {
+    for (const FillRow &row : rows) {
         if (!row.options) continue;
         auto it = data.find(row.path);
         if (it == data.end() || it->second.empty()) continue;
@@ -144,10 +144,10 @@ std::string fillDataJSON(const std::map<std::string, std::string> &data) {
     }
 }
 
-std::map<std::string, std::string> ownValuesToKeep(const std::vector<FieldView> &rows,
+std::map<std::string, std::string> ownValuesToKeep(const std::vector<FillRow> &rows,
                                                     const std::map<std::string, std::string> &local) {
     std::map<std::string, std::string> kept;
-    for (const FieldView &row : rows) {
+    for (const FillRow &row : rows) {
         if (row.readonly) continue;
         auto it = local.find(row.path);
         if (it != local.end() && !it->second.empty()) kept.insert(*it);
@@ -169,8 +169,8 @@ FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, c
     const std::string baseName = outputBaseName(form, profile);
     const QString temporary = fillTemporaryPath(memberFolder, baseName);
     const auto specs = SchemaCache::lookup(form.id);
-    const auto rows = specs.empty() ? std::vector<FieldView>{}
-                                    : buildFieldViews(form, specs, profile, application, local);
+    const auto rows = specs.empty() ? std::vector<FillRow>{}
+                                    : buildFillRows(form, specs, profile, application, local);
     auto data = engineFillData(form, profile, application, local, rows, workLocationList());
     for (const std::string &path : strayBlankValues(form, blank, specs)) data.emplace(path, std::string());
     try {

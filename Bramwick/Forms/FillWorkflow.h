@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
-#include "Forms/FieldView.h"
+#include "EngineClient/BWRecords.h"
+#include "Forms/FillRow.h"
 #include "Forms/FormMapping.h"
 #include "Model/Application.h"
 #include "Model/ClientProfile.h"
@@ -34,14 +34,14 @@ QString publishVersion(const QString &temporary, const QString &memberFolder, co
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
                                                   const Application &application,
                                                   const std::map<std::string, std::string> &local,
-                                                  const std::vector<FieldView> &rows,
+                                                  const std::vector<FillRow> &rows,
                                                   const std::optional<BWWorkLocationLOV> &workLocations);
 
 // {"fields": {path: value}}; "{}" when the data cannot be encoded.
 std::string fillDataJSON(const std::map<std::string, std::string> &data);
 
 // The own values worth keeping: entries of editable rows whose value is not empty.
-std::map<std::string, std::string> ownValuesToKeep(const std::vector<FieldView> &rows,
+std::map<std::string, std::string> ownValuesToKeep(const std::vector<FillRow> &rows,
                                                     const std::map<std::string, std::string> &local);
 
 // The text questions the blank form ships with a stray "0" (IMM 1295's "Other" details of the

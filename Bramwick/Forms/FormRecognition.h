@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Forms/ConceptValues.h"
 #include "Forms/FormMapping.h"
 #include "Forms/FormValues.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 
 using FormValues = std::map<std::string, std::string>;
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Model/AtomicWrite.h"
 #include "Model/AppResources.h"
 

@@ -53,7 +53,7 @@ std::optional<std::string> optionValueForText(const std::vector<BWFieldOption> &
 }
 
 
-std::string choiceNote(const FieldView &row) {
+std::string choiceNote(const FillRow &row) {
     if (!row.options || row.options->empty() || row.value.empty()) return {};
     return optionValueForText(*row.options, row.value) ? std::string() : "不是表单的选项 not one of the form's choices";
 }

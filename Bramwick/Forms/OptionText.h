@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
-#include "Forms/FieldView.h"
+#include "EngineClient/BWRecords.h"
+#include "Forms/FillRow.h"
 
 // The option a record text stands for: an option's value as it is; else the option whose label it
 // is, letter case and accents aside ("china" for "China"); else the option whose label names it in
@@ -16,4 +16,4 @@ std::optional<std::string> optionValueForText(const std::vector<BWFieldOption> &
 
 // The note the fill screen shows on a list row whose value is none of the form's choices (the
 // forms' lists also take typed text, so such a value is kept); empty otherwise.
-std::string choiceNote(const FieldView &row);
+std::string choiceNote(const FillRow &row);

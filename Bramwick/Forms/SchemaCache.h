@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 
 namespace SchemaCache {
 

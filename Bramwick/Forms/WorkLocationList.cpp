@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/FormCatalog.h"
 #include "Model/AppResources.h"
 

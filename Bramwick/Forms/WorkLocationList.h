@@ -3,7 +3,7 @@
 // form of the catalogue. Safe to call from any thread.
 #include <optional>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 
 // None when the form is not in the catalogue or the read failed.
 const std::optional<BWWorkLocationLOV> &workLocationList();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Forms/FormMapping.h"
 #include "Import/ProfileImport.h"
 

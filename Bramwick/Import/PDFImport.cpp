@@ -1,7 +1,7 @@
 #include "Import/PDFImport.h"
 
-#include "Engine/BWError.h"
-#include "Engine/Bramwick.h"
+#include "EngineClient/BWError.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/FormCatalog.h"
 #include "Forms/SchemaCache.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Forms/FormMapping.h"
 #include "Forms/FormRecognition.h"
 #include "Forms/FormValues.h"

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Questionnaire/LineCleaning.h"
 #include "Questionnaire/QuestionAnswers.h"
 #include "Questionnaire/TemplateCache.h"

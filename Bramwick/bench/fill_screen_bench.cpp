@@ -13,7 +13,7 @@
 #include "Forms/SchemaCache.h"
 #include "Model/SampleData.h"
 #include "Views/Common/AppStyle.h"
-#include "Views/Fill/FormFillSheet.h"
+#include "Views/Fill/FormFillPage.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ void BM_FillScreen_TapToRowsRendered_IMM5257(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        FormFillSheet::markTap();
-        FormFillSheet sheet(*form, demoProfile(), demoApplication(), folder.path());
+        FormFillPage::markTap();
+        FormFillPage sheet(*form, demoProfile(), demoApplication(), folder.path());
         sheet.resize(950, 760);
         sheet.show();
         while (sheet.loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -59,7 +59,7 @@ void BM_FillScreen_ClickToVerdictPainted_IMM5257(benchmark::State &state) {
     QTemporaryDir folder;
     const FormMapping *form = visitorForm(state);
     if (!form) return;
-    FormFillSheet sheet(*form, demoProfile(), demoApplication(), folder.path());
+    FormFillPage sheet(*form, demoProfile(), demoApplication(), folder.path());
     sheet.resize(950, 760);
     sheet.show();
     while (sheet.loading() || !sheet.rowsBuilt()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -7,7 +7,7 @@
 #include "Forms/WorkLocationList.h"
 #include "Model/AppStore.h"
 #include "Views/Common/AppStyle.h"
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 #include "Views/Member/RecordEditor.h"
 
 namespace {
@@ -24,7 +24,7 @@ void BM_MemberScreen_SamplePrincipal(benchmark::State &state) {
     const MemberBinding binding = *store.selectedMemberBinding();
     workLocationList();  // read once per process, before any screen
     for (auto _ : state) {
-        ClientDetail detail(&store, binding, QStringLiteral("张三"));
+        MemberPage detail(&store, binding, QStringLiteral("张三"));
         detail.resize(960, 760);
         detail.show();
         QCoreApplication::processEvents();  // layout and the first paint requests

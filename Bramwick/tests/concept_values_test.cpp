@@ -9,7 +9,7 @@
 #include <set>
 
 #include "Forms/ConceptValues.h"
-#include "Forms/FieldView.h"
+#include "Forms/FillRow.h"
 #include "Forms/FillData.h"
 #include "Forms/FormValues.h"
 #include "Model/ArchiveFileRead.h"
@@ -104,7 +104,7 @@ BWFieldSpec spec(const std::string &path, const std::string &label, const std::s
     return s;
 }
 
-TEST(FieldViews, MappedRowsAreReadOnlyAndOwnRowsEditable) {
+TEST(FillRows, MappedRowsAreReadOnlyAndOwnRowsEditable) {
     FormMapping m{"IMM5257", "t", "b",
                   {{"f.Family", "name.family"}, {"f.Work", "app.workCity"}, {"f.Yes", "const.yes"},
                    {"f.Odd", "app.noSuchKey"}, {"f.Odder", "no.such"}}};
@@ -119,7 +119,7 @@ TEST(FieldViews, MappedRowsAreReadOnlyAndOwnRowsEditable) {
     Application a;
     a.workCity = "8634";
 
-    const auto rows = buildFieldViews(m, specs, p, a, {{"f.Own", "typed"}, {"f.Family", "ignored"}});
+    const auto rows = buildFillRows(m, specs, p, a, {{"f.Own", "typed"}, {"f.Family", "ignored"}});
     ASSERT_EQ(rows.size(), 7u);  // the second f.Family is skipped
     EXPECT_EQ(rows[0].path, "f.Family");
     EXPECT_EQ(rows[0].label, "性别 Sex");
@@ -150,8 +150,8 @@ TEST(FieldViews, MappedRowsAreReadOnlyAndOwnRowsEditable) {
     EXPECT_FALSE(rows[6].readonly);
 }
 
-TEST(FieldViews, JSONUsesTheFieldNamesAndOmitsAbsentMembers) {
-    FieldView v;
+TEST(FillRows, JSONUsesTheFieldNamesAndOmitsAbsentMembers) {
+    FillRow v;
     v.path = "a.b";
     v.source = "form";
     nlohmann::json j = v;
@@ -162,7 +162,7 @@ TEST(FieldViews, JSONUsesTheFieldNamesAndOmitsAbsentMembers) {
     j = v;
     EXPECT_EQ(j.at("concept"), "uci");
     EXPECT_EQ(j.at("options").size(), 1u);
-    EXPECT_EQ(j.get<FieldView>(), v);
+    EXPECT_EQ(j.get<FillRow>(), v);
 }
 
 TEST(FillDataRules, RecordsWinAndEmptyValuesAreLeftOut) {

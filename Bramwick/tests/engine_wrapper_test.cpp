@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Engine/BWError.h"
-#include "Engine/BWRecords.h"
-#include "Engine/Bramwick.h"
+#include "EngineClient/BWError.h"
+#include "EngineClient/BWRecords.h"
+#include "EngineClient/Bramwick.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
 #include "Model/MemberFiles.h"
@@ -26,9 +26,9 @@
 #include "Model/AppStore.h"
 #include "Model/SampleData.h"
 #include "Views/Common/LazyDropdown.h"
-#include "Views/Fill/FormFillSheet.h"
+#include "Views/Fill/FormFillPage.h"
 #include "Views/Import/ProfileImportSheet.h"
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 #include "ViewsTestSupport.h"
 
 namespace {
@@ -43,7 +43,7 @@ protected:
         Application visit;
         visit.kind = ApplicationKind::visit;
         member_ = *store_->createCase(ClientProfile{}, visit, true);
-        detail_ = std::make_unique<ClientDetail>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新成员"));
+        detail_ = std::make_unique<MemberPage>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新成员"));
         detail_->setIdentityConfirmation([](const QString &) { return true; });
         detail_->resize(1100, 800);
         detail_->show();
@@ -55,26 +55,26 @@ protected:
         settle(0);
     }
 
-    FormFillSheet *open(const char *formId) {
+    FormFillPage *open(const char *formId) {
         const FormMapping *form = catalogForm(formId);
         EXPECT_NE(form, nullptr);
-        FormFillSheet *sheet = detail_->openFill(*form);
+        FormFillPage *sheet = detail_->openFill(*form);
         EXPECT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
         return sheet;
     }
-    static void fill(FormFillSheet *sheet) {
+    static void fill(FormFillPage *sheet) {
         auto *button = sheet->findChild<QPushButton *>(QStringLiteral("fillButton"));
         ASSERT_TRUE(button && button->isEnabled());
         button->click();
         EXPECT_TRUE(sheet->busy());
         ASSERT_TRUE(waitFor([&] { return !sheet->busy() && sheet->rowsBuilt(); }, 60000));
     }
-    static QString text(FormFillSheet *sheet, const char *name) {
+    static QString text(FormFillPage *sheet, const char *name) {
         auto *l = sheet->findChild<QLabel *>(QString::fromLatin1(name));
         return l && l->isVisible() ? l->text() : QString();
     }
     // Whether the row lies inside the visible part of the rows area.
-    static bool shown(FormFillSheet *sheet, QWidget *row) {
+    static bool shown(FormFillPage *sheet, QWidget *row) {
         QScrollArea *area = sheet->rowsArea();
         const int top = row->mapTo(area->viewport(), QPoint(0, 0)).y();
         return top >= 0 && top + row->height() <= area->viewport()->height();
@@ -82,20 +82,20 @@ protected:
 
     QTemporaryDir archive_;
     std::unique_ptr<AppStore> store_;
-    std::unique_ptr<ClientDetail> detail_;
+    std::unique_ptr<MemberPage> detail_;
     QString member_;
 };
 
 TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) {
-    FormFillSheet *sheet = open("IMM5257");
+    FormFillPage *sheet = open("IMM5257");
     ASSERT_TRUE(sheet->errorText().isEmpty()) << sheet->errorText().toStdString();
     ASSERT_GT(sheet->views().size(), 150u);
     fill(sheet);
     ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
-    EXPECT_TRUE(sheet->outURL().endsWith(QStringLiteral("IMM5257_applicant_v1.pdf"))) << sheet->outURL().toStdString();
+    EXPECT_TRUE(sheet->outputPath().endsWith(QStringLiteral("IMM5257_applicant_v1.pdf"))) << sheet->outputPath().toStdString();
 
     // The counts are the engine's own check of the file written.
-    const BWValidation engine = Bramwick::validate(sheet->outURL().toStdString());
+    const BWValidation engine = Bramwick::validate(sheet->outputPath().toStdString());
     EXPECT_EQ(*sheet->result(), engine);
     ASSERT_FALSE(engine.missing.empty());
     EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
@@ -130,7 +130,7 @@ TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) 
 }
 
 TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
-    FormFillSheet *sheet = open("IMM5257");
+    FormFillPage *sheet = open("IMM5257");
     // The records from the sample client, through the screen's import sheet.
     auto *import = qobject_cast<ProfileImportSheet *>(sheet->openImport());
     ASSERT_TRUE(import);
@@ -139,7 +139,7 @@ TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
     settle(20);
     fill(sheet);
     ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
-    EXPECT_TRUE(sheet->outURL().endsWith(QStringLiteral("IMM5257_ZHANG_v1.pdf"))) << sheet->outURL().toStdString();
+    EXPECT_TRUE(sheet->outputPath().endsWith(QStringLiteral("IMM5257_ZHANG_v1.pdf"))) << sheet->outputPath().toStdString();
 
     // What is left are the form's own yes/no questions: answered on their rows ("No" to the
     // background questions, "Yes" to the consent), then filled again, until nothing is missing.
@@ -171,7 +171,7 @@ TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
     sheet->findChild<QPushButton *>(QStringLiteral("doneButton"))->click();
     settle(20);
     EXPECT_EQ(detail_->fillView(), nullptr);
-    FormFillSheet *again = open("IMM5257");
+    FormFillPage *again = open("IMM5257");
     EXPECT_EQ(again->localValue("form1.Page3.Signature.Consent0.Choice"), QStringLiteral("Y"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
 TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
     ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{"form1.Page3.Signature.Consent0.Choice", "Y"}}));
     {
-        FormFillSheet sheet(*catalogForm("IMM5257"), ClientProfile{}, Application{}, member_);
+        FormFillPage sheet(*catalogForm("IMM5257"), ClientProfile{}, Application{}, member_);
         EXPECT_TRUE(sheet.loading());
     }
     settle(200);
@@ -190,7 +190,7 @@ TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
 // A check that did not run to its end is never shown as passed: what it found so far is listed
 // with the reason; a whole check that passes shows the fields the form only colours red.
 TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
-    FormFillSheet *sheet = open("IMM5257");
+    FormFillPage *sheet = open("IMM5257");
     fill(sheet);
     ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
     const BWValidation found = *sheet->result();
@@ -199,7 +199,7 @@ TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
     BWValidation partial;
     partial.full = false;
     partial.incomplete = {"validateEmail: TypeError: cannot read property 'split' of undefined"};
-    sheet->showCheck(partial, sheet->outURL(), sheet->outputInfo());
+    sheet->showCheck(partial, sheet->outputPath(), sheet->outputInfo());
     settle(10);
     EXPECT_FALSE(sheet->showSuccess());
     EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("未能完整校验"));
@@ -208,7 +208,7 @@ TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
     EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("fillButton"))->isVisible());
 
     partial.missing = found.missing;
-    sheet->showCheck(partial, sheet->outURL(), sheet->outputInfo());
+    sheet->showCheck(partial, sheet->outputPath(), sheet->outputInfo());
     settle(10);
     EXPECT_FALSE(sheet->showSuccess());
     EXPECT_EQ(text(sheet, "issueHeadline"),
@@ -218,7 +218,7 @@ TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
     BWValidation whole;
     whole.full = true;
     whole.warnings = {{"form1.Page2.ContactInformation.contact.FaxEmail.Email", "E-mail address"}};
-    sheet->showCheck(whole, sheet->outURL(), sheet->outputInfo());
+    sheet->showCheck(whole, sheet->outputPath(), sheet->outputInfo());
     settle(10);
     EXPECT_TRUE(sheet->showSuccess());
     EXPECT_TRUE(text(sheet, "checkWarnings").contains(QStringLiteral("E-mail address"))) << text(sheet, "checkWarnings").toStdString();
@@ -227,7 +227,7 @@ TEST_F(FillScreen, AnIncompleteCheckNeverReadsAsPassed) {
 // Closing the screen (or quitting) while a fill runs: the fill finishes its files in the
 // background and is waited for; no script process remains and no version is half written.
 TEST_F(FillScreen, ClosingWhileAFillRunsLeavesNoHalfWrittenVersion) {
-    FormFillSheet *sheet = open("IMM5257");
+    FormFillPage *sheet = open("IMM5257");
     auto *button = sheet->findChild<QPushButton *>(QStringLiteral("fillButton"));
     ASSERT_TRUE(button && button->isEnabled());
     button->click();
@@ -249,7 +249,7 @@ TEST_F(FillScreen, AFailedFillIsShownAndWritesNothing) {
     FormMapping broken = *catalogForm("IMM5257");
     broken.blank = "no-such-blank";
     const QStringList before = QDir(member_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    FormFillSheet *sheet = detail_->openFill(broken);
+    FormFillPage *sheet = detail_->openFill(broken);
     ASSERT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
     fill(sheet);
     EXPECT_FALSE(sheet->result());
@@ -270,14 +270,14 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
     Application work;
     work.kind = ApplicationKind::work;
     const QString fresh = *store_->createCase(ClientProfile{}, work, true);
-    ClientDetail detail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
+    MemberPage detail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
     detail.setIdentityConfirmation([](const QString &) { return true; });
     detail.resize(1100, 800);
     detail.show();
-    FormFillSheet *sheet = detail.openFill(*catalogForm("IMM1295"));
+    FormFillPage *sheet = detail.openFill(*catalogForm("IMM1295"));
     ASSERT_TRUE(waitFor([&] { return sheet->rowsBuilt(); }, 20000));
     auto familyRow = [&] {
-        for (const FieldView &v : sheet->views())
+        for (const FillRow &v : sheet->views())
             if (v.readonly && v.conceptKey && *v.conceptKey == "name.family") return v.value;
         return std::string("(no row)");
     };
@@ -298,9 +298,9 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
 TEST_F(FillScreen, OwnAnswersAreWrittenAsTheyChange) {
     const std::string boxPath = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.Other";
     ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{boxPath, "0"}}));
-    FormFillSheet *sheet = open("IMM5257");
-    const FieldView *text = nullptr;
-    for (const FieldView &v : sheet->views())
+    FormFillPage *sheet = open("IMM5257");
+    const FillRow *text = nullptr;
+    for (const FillRow &v : sheet->views())
         if (!text && !v.readonly && v.type != "dropdown" && v.type != "yesno" && v.type != "checkbox") text = &v;
     ASSERT_TRUE(text);
     auto *edit = sheet->rowWidget(text->path)->findChild<QLineEdit *>();

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Forms/FillWorkflow.h"
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/SchemaCache.h"
 #include "Forms/OptionText.h"
 #include "Model/AppResources.h"
@@ -59,8 +59,8 @@ TEST(OutputBaseName, FamilyNameThenDisplayNameThenApplicant) {
     EXPECT_EQ(outputBaseName(form, p), "IMM5257_.._.._etc_x_y");
 }
 
-FieldView row(const std::string &path, std::vector<BWFieldOption> options) {
-    FieldView v;
+FillRow row(const std::string &path, std::vector<BWFieldOption> options) {
+    FillRow v;
     v.path = path;
     v.type = "dropdown";
     v.options = std::move(options);
@@ -72,7 +72,7 @@ TEST(EngineFillData, OptionLabelsBecomeValuesAndEmptyValuesGo) {
     ClientProfile p;
     p.sex = "Male";
     p.birthCountry = "Atlantis";  // neither a value nor a label: sent as it is
-    const std::vector<FieldView> rows = {
+    const std::vector<FillRow> rows = {
         row("a.Sex", {{"F", "Female"}, {"M", "Male"}, {"M2", "Male"}}),
         row("a.Country", {{"202", "China"}}),
         row("a.Own", {{"1", "One"}}),
@@ -107,7 +107,7 @@ TEST(OptionValueForText, LabelsAsPeopleWriteThem) {
     for (const auto &c : cases) EXPECT_EQ(optionValueForText(countries, c.text), c.value) << c.text;
 
     // A list row holding a text that is none of the choices carries a note for the fill screen.
-    FieldView row;
+    FillRow row;
     row.options = countries;
     for (const auto &c : cases) {
         row.value = c.text;
@@ -117,7 +117,7 @@ TEST(OptionValueForText, LabelsAsPeopleWriteThem) {
 
 TEST(EngineFillData, ShortCodeBeforeALabelStandsForThatOption) {
     const FormMapping form{"IMM5257", "t", "forms/imm5257e", {{"a.Sex", "sex"}}};
-    const std::vector<FieldView> rows = {row("a.Sex", {{"Female", "Female"}, {"Male", "Male"}})};
+    const std::vector<FillRow> rows = {row("a.Sex", {{"Female", "Female"}, {"Male", "Male"}})};
     struct Case {
         const char *sex;
         const char *sent;
@@ -159,9 +159,9 @@ TEST(FillDataJSON, OneFieldsObjectOrEmptyWhenNotEncodable) {
 }
 
 TEST(OwnValuesToKeep, OnlyEditableRowsWithAValue) {
-    FieldView mapped = row("m", {});
+    FillRow mapped = row("m", {});
     mapped.readonly = true;
-    const std::vector<FieldView> rows = {mapped, row("own", {}), row("cleared", {})};
+    const std::vector<FillRow> rows = {mapped, row("own", {}), row("cleared", {})};
     const auto kept = ownValuesToKeep(rows, {{"m", "x"}, {"own", "y"}, {"cleared", ""}, {"stray", "z"}});
     EXPECT_EQ(kept, (std::map<std::string, std::string>{{"own", "y"}}));
 }

@@ -23,7 +23,7 @@
 #include "Model/AppStore.h"
 #include "Model/RecordJSON.h"
 #include "Model/SampleData.h"
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/RecordEditor.h"
 #include "Views/Import/ProfileImportSheet.h"
@@ -31,7 +31,7 @@
 #include "Forms/FormValues.h"
 #include "Model/MemberFiles.h"
 #include "Model/RecordHistory.h"
-#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireReview.h"
 #include "ViewsTestSupport.h"
@@ -48,7 +48,7 @@ protected:
         ClientProfile p = demoProfile();
         p.employment.clear();
         member_ = *store_->createCase(p, demoWorkApplication(), true);
-        detail_ = std::make_unique<ClientDetail>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("张三"));
+        detail_ = std::make_unique<MemberPage>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("张三"));
         detail_->resize(1000, 800);
         detail_->show();
         settle(50);
@@ -94,7 +94,7 @@ protected:
 
     QTemporaryDir archive_;
     std::unique_ptr<AppStore> store_;
-    std::unique_ptr<ClientDetail> detail_;
+    std::unique_ptr<MemberPage> detail_;
     QString member_;
 };
 
@@ -166,7 +166,7 @@ TEST_F(MemberScreen, EmploymentEntriesAreAddedAndRemoved) {
 
 TEST_F(MemberScreen, AWorkProvinceNarrowsTheCityPicker) {
     if (!workLocationList()) GTEST_SKIP() << "the blank IMM 1295 is not among the resources";
-    detail_->setTab(ClientDetail::Tab::application);
+    detail_->setTab(MemberPage::Tab::application);
     detail_->setEditing(true);
     RecordEditor *editor = detail_->applicationEditor();
     auto *province = qobject_cast<QComboBox *>(editor->valueWidget(QStringLiteral("工作省份")));
@@ -240,10 +240,10 @@ TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
 // The questionnaire review pushed from the member screen: empty state, an import read in the
 // background, option and text answers saved at once, a PDF that is no questionnaire refused.
 TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
-    QuestionnaireReviewView *review = detail_->openQuestionnaire();
+    QuestionnaireReviewPage *review = detail_->openQuestionnaire();
     ASSERT_NE(review, nullptr);
     EXPECT_FALSE(review->questionnaire());
-    QSignalSpy done(review, &QuestionnaireReviewView::importFinished);
+    QSignalSpy done(review, &QuestionnaireReviewPage::importFinished);
 
     review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/letter.pdf");  // not a questionnaire
     ASSERT_TRUE(done.wait(30000));
@@ -282,7 +282,7 @@ TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
     QTest::mouseClick(review->findChild<QToolButton *>("backButton"), Qt::LeftButton);
     settle(20);
     EXPECT_EQ(detail_->questionnaireView(), nullptr);
-    QuestionnaireReviewView *again = detail_->openQuestionnaire();
+    QuestionnaireReviewPage *again = detail_->openQuestionnaire();
     ASSERT_TRUE(again->questionnaire());
     EXPECT_EQ(openItemCount(*again->questionnaire()), open - 1);
 }
@@ -320,7 +320,7 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     Application work;
     work.kind = ApplicationKind::work;
     const QString fresh = *store_->createCase(ClientProfile{}, work, true);
-    ClientDetail freshDetail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
+    MemberPage freshDetail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));
     ProfileImportSheet *pdfSheet = freshDetail.openImport();
     pdfSheet->setSource(ProfileImportSheet::Source::pdf);
     pdfSheet->runImport(filled.outcome->output);

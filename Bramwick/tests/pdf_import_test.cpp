@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "Engine/Bramwick.h"
-#include "Forms/FieldView.h"
+#include "EngineClient/Bramwick.h"
+#include "Forms/FillRow.h"
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
 #include "Forms/FormRecognition.h"
@@ -87,7 +87,7 @@ ClientProfile fullProfile() {
 }
 
 // What the form shows for a value sent to it: a drop-down shows its option's label.
-std::string shownValue(const std::string &sent, const std::vector<FieldView> &rows, const std::string &path) {
+std::string shownValue(const std::string &sent, const std::vector<FillRow> &rows, const std::string &path) {
     for (const auto &row : rows)
         if (row.path == path && row.options)
             for (const auto &o : *row.options)
@@ -124,7 +124,7 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
     EXPECT_EQ(imported.formId, form->id);
     EXPECT_EQ(imported.records->application.kind, ApplicationKind::visit);
 
-    const auto rows = buildFieldViews(*form, SchemaCache::lookup(form->id), profile, application, local);
+    const auto rows = buildFillRows(*form, SchemaCache::lookup(form->id), profile, application, local);
     const auto sent = engineFillData(*form, profile, application, local, rows, workLocationList());
     const ConceptMap before = conceptValues(profile, application);
     const ConceptMap after = conceptValues(imported.records->profile, imported.records->application);

@@ -19,11 +19,11 @@
 #include "Model/AppStore.h"
 #include "Views/Common/AppStyle.h"
 #include "Views/Shell/MainWindow.h"
-#include "Views/Member/ClientDetail.h"
-#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Member/MemberPage.h"
+#include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Views/Updates/UpdateSheet.h"
 #include "Views/Import/ProfileImportSheet.h"
-#include "Views/Fill/FormFillSheet.h"
+#include "Views/Fill/FormFillPage.h"
 #include "Forms/FormCatalog.h"
 #include "Model/SampleData.h"
 #include "Updates/UpdateChecker.h"
@@ -80,18 +80,18 @@ int main(int argc, char **argv) {
         QTest::mouseClick(window.assistantToggle(), Qt::LeftButton);
 
         // The member screen of the sample family's principal (a work permit applicant).
-        if (auto *detail = qobject_cast<ClientDetail *>(window.rootView()->detailPage())) {
+        if (auto *detail = qobject_cast<MemberPage *>(window.rootView()->detailPage())) {
             ok &= shoot(window, out, "member-profile");
-            detail->setTab(ClientDetail::Tab::application);
+            detail->setTab(MemberPage::Tab::application);
             ok &= shoot(window, out, "member-application");
-            detail->setTab(ClientDetail::Tab::profile);
+            detail->setTab(MemberPage::Tab::profile);
             detail->setEditing(true);
             ok &= shoot(window, out, "member-editing");
             detail->setEditing(false);
 
             // The questionnaire review with all three statuses: an answer confirmed, the rest as read.
-            QuestionnaireReviewView *review = detail->openQuestionnaire();
-            QSignalSpy imported(review, &QuestionnaireReviewView::importFinished);
+            QuestionnaireReviewPage *review = detail->openQuestionnaire();
+            QSignalSpy imported(review, &QuestionnaireReviewPage::importFinished);
             review->importFile(QStringLiteral(BW_SOURCE_DIR "/Bramwick/tests/fixtures/questionnaire/inland-tr-response.pdf"));
             imported.wait(30000);
             // Confirm the second choice question and bring it into view beside the first (still
@@ -140,11 +140,11 @@ int main(int argc, char **argv) {
             // The fill screen of the visitor visa form: the issues of a first fill with the second
             // one in view, then the form's own questions answered and the check passed.
             {
-                FormFillSheet *fill = detail->openFill(*catalogForm("IMM5257"));
-                QSignalSpy loaded(fill, &FormFillSheet::loaded);
+                FormFillPage *fill = detail->openFill(*catalogForm("IMM5257"));
+                QSignalSpy loaded(fill, &FormFillPage::loaded);
                 if (fill->loading()) loaded.wait(30000);
                 auto fillAndWait = [&] {
-                    QSignalSpy finished(fill, &FormFillSheet::fillFinished);
+                    QSignalSpy finished(fill, &FormFillPage::fillFinished);
                     fill->fill();
                     finished.wait(60000);
                     settle(200);
@@ -158,7 +158,7 @@ int main(int argc, char **argv) {
                     BWValidation partial = *fill->result();
                     partial.full = false;
                     partial.incomplete = {"validateEmail: TypeError: cannot read property 'split' of undefined"};
-                    fill->showCheck(partial, fill->outURL(), fill->outputInfo());
+                    fill->showCheck(partial, fill->outputPath(), fill->outputInfo());
                     settle(200);
                     ok &= shoot(window, out, "fill-5257-incomplete");
                 }
@@ -168,17 +168,17 @@ int main(int argc, char **argv) {
             // The check passed: the sample visitor with the form's own yes/no questions answered.
             {
                 QTemporaryDir folder;
-                FormFillSheet fill(*catalogForm("IMM5257"), demoProfile(), demoApplication(), folder.path());
+                FormFillPage fill(*catalogForm("IMM5257"), demoProfile(), demoApplication(), folder.path());
                 fill.resize(window.size());
                 fill.show();
-                QSignalSpy loaded(&fill, &FormFillSheet::loaded);
+                QSignalSpy loaded(&fill, &FormFillPage::loaded);
                 if (fill.loading()) loaded.wait(30000);
                 for (int round = 0; round < 3 && !fill.showSuccess(); ++round) {
-                    for (const FieldView &row : fill.views())
+                    for (const FillRow &row : fill.views())
                         if (!row.readonly && row.type == "yesno" && fill.localValue(row.path).isEmpty())
                             fill.setLocal(row.path, row.path.find("Consent") != std::string::npos ? QStringLiteral("Y")
                                                                                                  : QStringLiteral("N"));
-                    QSignalSpy finished(&fill, &FormFillSheet::fillFinished);
+                    QSignalSpy finished(&fill, &FormFillPage::fillFinished);
                     fill.fill();
                     finished.wait(60000);
                 }

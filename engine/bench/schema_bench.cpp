@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "acrobat/schema.h"
+#include "xfa/schema.h"
 #include "floor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "acrobat/validate.h"
+#include "xfa/validate.h"
 #include "lib/fill.h"
 #include "lib/loaded_form.h"
 

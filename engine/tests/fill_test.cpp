@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "acrobat/schema.h"
+#include "xfa/schema.h"
 #include "lib/dump.h"
 #include "lib/error.h"
 #include "lib/fill_writer.h"

@@ -1,5 +1,5 @@
 // The template walk, the label rules, drop-down choices and the schema of the real forms.
-#include "acrobat/schema.h"
+#include "xfa/schema.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "acrobat/template_nodes.h"
+#include "xfa/template_nodes.h"
 #include "lib/error.h"
 #include "lib/xml_helpers.h"
 #include "xfa_fixture.h"

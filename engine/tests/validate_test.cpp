@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "acrobat/script_host.h"
-#include "acrobat/validate.h"
-#include "acrobat/schema.h"
+#include "xfa/script_host.h"
+#include "xfa/validate.h"
+#include "xfa/schema.h"
 #include "lib/error.h"
 #include "lib/fill.h"
 #include "lib/loaded_form.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "acrobat/validate.h"
+#include "xfa/validate.h"
 #include "lib/fill.h"
 
 namespace {

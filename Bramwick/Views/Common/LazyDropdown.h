@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 
 class LazyDropdown : public QPushButton {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Model/Application.h"
 #include "Views/Member/RecordRows.h"
 

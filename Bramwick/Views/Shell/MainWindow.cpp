@@ -14,7 +14,7 @@
 #include "Views/Common/Icons.h"
 #include "Model/AppStore.h"
 #include "Updates/UpdateChecker.h"
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 #include "Views/Shell/RootView.h"
 #include "Views/Updates/UpdateSheet.h"
 
@@ -139,7 +139,7 @@ void MainWindow::buildMenus() {
     QAction *undo = edit->addAction(QStringLiteral("撤销\tCtrl+Z"));
     QAction *redo = edit->addAction(QStringLiteral("重做\tCtrl+Shift+Z"));
     auto stack = [this]() -> QUndoStack * {
-        auto *detail = qobject_cast<ClientDetail *>(root_->detailPage());
+        auto *detail = qobject_cast<MemberPage *>(root_->detailPage());
         return detail ? detail->undoStack() : nullptr;
     };
     connect(edit, &QMenu::aboutToShow, this, [undo, redo, stack] {

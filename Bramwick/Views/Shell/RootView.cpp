@@ -15,7 +15,7 @@
 #include "Views/Shell/ChooseFolderView.h"
 #include "Views/Sidebar/DeleteCaseConfirmation.h"
 #include "Views/Shell/EmptyArchiveView.h"
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 #include "Views/Sidebar/NewCaseSheet.h"
 #include "Views/Shell/SlideTransition.h"
 #include "Views/Common/Typography.h"
@@ -154,8 +154,8 @@ QWidget *RootView::buildPage(const Key &key) {
         if (memberDetailFactory()) {
             if (QWidget *w = memberDetailFactory()(store_, *binding, title, back)) return w;
         }
-        auto *w = new ClientDetail(store_, *binding, title);
-        connect(w, &ClientDetail::backRequested, this, &RootView::goBack);
+        auto *w = new MemberPage(store_, *binding, title);
+        connect(w, &MemberPage::backRequested, this, &RootView::goBack);
         return w;
     }
     case Page::caseOverview: {

@@ -20,7 +20,7 @@ class RootView : public QWidget {
 public:
     enum class Page { chooseFolder, memberDetail, caseOverview, welcome, emptyArchive };
 
-    // Builds the member detail page; the default is the member's detail screen (ClientDetail).
+    // Builds the member detail page; the default is the member's detail screen (MemberPage).
     // `back` runs the back action of the root view.
     using MemberDetailFactory =
         std::function<QWidget *(AppStore *store, const MemberBinding &binding, const QString &title,

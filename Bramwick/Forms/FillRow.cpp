@@ -1,4 +1,4 @@
-#include "Forms/FieldView.h"
+#include "Forms/FillRow.h"
 
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -8,7 +8,7 @@
 
 using nlohmann::json;
 
-void to_json(json &j, const FieldView &v) {
+void to_json(json &j, const FillRow &v) {
     j = json{{"path", v.path},         {"label", v.label},   {"type", v.type},
              {"group", v.group},       {"value", v.value},   {"readonly", v.readonly},
              {"source", v.source},     {"required", v.required}};
@@ -16,7 +16,7 @@ void to_json(json &j, const FieldView &v) {
     if (v.options) j["options"] = *v.options;
 }
 
-void from_json(const json &j, FieldView &v) {
+void from_json(const json &j, FillRow &v) {
     j.at("path").get_to(v.path);
     j.at("label").get_to(v.label);
     j.at("type").get_to(v.type);
@@ -42,16 +42,16 @@ std::string sourceOf(const std::string &key) {
 
 }  // namespace
 
-std::vector<FieldView> buildFieldViews(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
+std::vector<FillRow> buildFillRows(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
                                        const ClientProfile &profile, const Application &application,
                                        const std::map<std::string, std::string> &formValues) {
     const ConceptMap concepts = conceptValues(profile, application);
     std::unordered_set<std::string> seen;
-    std::vector<FieldView> views;
+    std::vector<FillRow> views;
     views.reserve(specs.size());
     for (const BWFieldSpec &spec : specs) {
         if (!seen.insert(spec.path).second) continue;
-        FieldView v;
+        FillRow v;
         v.path = spec.path;
         v.label = translatedLabel(spec.label);
         v.type = spec.type;

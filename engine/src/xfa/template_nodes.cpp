@@ -1,4 +1,4 @@
-#include "acrobat/template_nodes.h"
+#include "xfa/template_nodes.h"
 
 #include <algorithm>
 #include <optional>

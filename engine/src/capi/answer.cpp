@@ -1,4 +1,4 @@
-#include "ffi/answer.h"
+#include "capi/answer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Engine/BWError.h"
+#include "EngineClient/BWError.h"
 
 #include <utility>
 

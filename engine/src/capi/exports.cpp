@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "acrobat/schema.h"
-#include "acrobat/validate.h"
-#include "ffi/answer.h"
+#include "xfa/schema.h"
+#include "xfa/validate.h"
+#include "capi/answer.h"
 #include "lib/error.h"
 #include "lib/dump.h"
 #include "lib/fill.h"

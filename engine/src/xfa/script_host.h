@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "acrobat/template_nodes.h"
+#include "xfa/template_nodes.h"
 
 namespace bw {
 

@@ -15,20 +15,20 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QUndoStack;
-class QuestionnaireReviewView;
+class QuestionnaireReviewPage;
 class ProfileImportSheet;
-class FormFillSheet;
+class FormFillPage;
 struct ImportDelivery;
 class RecordEditor;
 class SegmentedControl;
 
-class ClientDetail : public QWidget {
+class MemberPage : public QWidget {
     Q_OBJECT
 public:
     enum class Tab { profile, application };
 
-    ClientDetail(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent = nullptr);
-    ~ClientDetail() override;
+    MemberPage(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent = nullptr);
+    ~MemberPage() override;
 
     Tab tab() const { return tab_; }
     void setTab(Tab tab);
@@ -43,14 +43,14 @@ public:
     QString message() const;
 
     // Pushes the questionnaire review over the detail (its back action returns).
-    QuestionnaireReviewView *openQuestionnaire();
+    QuestionnaireReviewPage *openQuestionnaire();
     // The review while it is shown, else null.
-    QuestionnaireReviewView *questionnaireView() const;
+    QuestionnaireReviewPage *questionnaireView() const;
 
     // Pushes the fill screen of a form over the detail (its back action returns).
-    FormFillSheet *openFill(const FormMapping &form);
+    FormFillPage *openFill(const FormMapping &form);
     // The fill screen while it is shown, else null.
-    FormFillSheet *fillView() const;
+    FormFillPage *fillView() const;
 
     // Opens the import sheet; what it delivers is merged with applyImport.
     ProfileImportSheet *openImport();

@@ -1,4 +1,4 @@
-#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Model/BackgroundJob.h"
 
 #include <QComboBox>
@@ -49,7 +49,7 @@ public:
 
 } // namespace
 
-QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QWidget *parent)
+QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QWidget *parent)
     : QWidget(parent), folder_(memberFolder), data_(loadQuestionnaire(memberFolder)) {
     setObjectName(QStringLiteral("questionnaireReview"));
     setAcceptDrops(true);
@@ -67,12 +67,12 @@ QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QW
     back->setIcon(Icons::tinted(QStringLiteral("chevron.left"), Icons::accent()));
     back->setText(QStringLiteral("返回"));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(back, &QToolButton::clicked, this, &QuestionnaireReviewView::backRequested);
+    connect(back, &QToolButton::clicked, this, &QuestionnaireReviewPage::backRequested);
     hb->addWidget(back);
     hb->addWidget(label(QStringLiteral("客户问卷审阅"), Style::headline), 1);
     reimport_ = new QPushButton(QStringLiteral("重新导入"));
     reimport_->setObjectName(QStringLiteral("reimportButton"));
-    connect(reimport_, &QPushButton::clicked, this, &QuestionnaireReviewView::chooseFile);
+    connect(reimport_, &QPushButton::clicked, this, &QuestionnaireReviewPage::chooseFile);
     hb->addWidget(reimport_);
     v->addWidget(bar);
     v->addWidget(divider());
@@ -103,7 +103,7 @@ QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QW
     importButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                                 " padding: 7px 18px; font-weight: 600; }")
                                      .arg(a.name()));
-    connect(importButton_, &QPushButton::clicked, this, &QuestionnaireReviewView::chooseFile);
+    connect(importButton_, &QPushButton::clicked, this, &QuestionnaireReviewPage::chooseFile);
     ev->addWidget(importButton_, 0, Qt::AlignHCenter);
     busy_ = label(QStringLiteral("正在读取问卷…"), Style::callout, Tone::secondary);
     busy_->setAlignment(Qt::AlignCenter);
@@ -157,7 +157,7 @@ QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QW
     pp.setColor(QPalette::Window, pp.color(QPalette::AlternateBase));
     pinned_->setPalette(pp);
     pinned_->hide();
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuestionnaireReviewView::updatePinned);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuestionnaireReviewPage::updatePinned);
     pages_->addWidget(listPage);
     v->addWidget(pages_, 1);
 
@@ -165,9 +165,9 @@ QuestionnaireReviewView::QuestionnaireReviewView(const QString &memberFolder, QW
     showState();
 }
 
-QString QuestionnaireReviewView::errorText() const { return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString(); }
+QString QuestionnaireReviewPage::errorText() const { return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString(); }
 
-void QuestionnaireReviewView::showState() {
+void QuestionnaireReviewPage::showState() {
     pages_->setCurrentIndex(data_ ? 1 : 0);
     reimport_->setVisible(data_.has_value());
     reimport_->setEnabled(!importing_);
@@ -176,7 +176,7 @@ void QuestionnaireReviewView::showState() {
     error_->setVisible(!error_->text().isEmpty());
 }
 
-void QuestionnaireReviewView::chooseFile() {
+void QuestionnaireReviewPage::chooseFile() {
     if (importing_) return;
     error_->clear();
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版 Inland TR）"),
@@ -185,7 +185,7 @@ void QuestionnaireReviewView::chooseFile() {
     else showState();
 }
 
-void QuestionnaireReviewView::importFile(const QString &pdfPath) {
+void QuestionnaireReviewPage::importFile(const QString &pdfPath) {
     if (importing_) return;
     importing_ = true;
     error_->clear();
@@ -222,25 +222,25 @@ void QuestionnaireReviewView::importFile(const QString &pdfPath) {
         });
 }
 
-void QuestionnaireReviewView::dragEnterEvent(QDragEnterEvent *event) {
+void QuestionnaireReviewPage::dragEnterEvent(QDragEnterEvent *event) {
     if (!droppedPdf(event->mimeData()).isEmpty() && !importing_) event->acceptProposedAction();
 }
 
-void QuestionnaireReviewView::dropEvent(QDropEvent *event) {
+void QuestionnaireReviewPage::dropEvent(QDropEvent *event) {
     const QString pdf = droppedPdf(event->mimeData());
     if (pdf.isEmpty()) return;
     event->acceptProposedAction();
     importFile(pdf);
 }
 
-void QuestionnaireReviewView::setValue(std::ptrdiff_t index, const QString &value) {
+void QuestionnaireReviewPage::setValue(std::ptrdiff_t index, const QString &value) {
     if (!data_ || !setConsultantValue(*data_, index, value.toStdString())) return;
     saveQuestionnaire(folder_, *data_);  // every change is written at once; a failed write keeps the screen's value
     updateBadge(size_t(index));
     updateSummary();
 }
 
-void QuestionnaireReviewView::updateSummary() {
+void QuestionnaireReviewPage::updateSummary() {
     const std::int64_t open = openItemCount(*data_);
     const QColor colour = open ? kOrange : kGreen;
     summaryIcon_->setPixmap(Icons::pixmap(open ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 22, colour));
@@ -254,7 +254,7 @@ void QuestionnaireReviewView::updateSummary() {
                                 .arg(colour.blue()));
 }
 
-void QuestionnaireReviewView::updateBadge(size_t index) {
+void QuestionnaireReviewPage::updateBadge(size_t index) {
     if (index >= badges_.size() || !badges_[index]) return;
     QLabel *badge = badges_[index];
     switch (data_->items[index].status) {
@@ -277,7 +277,7 @@ void QuestionnaireReviewView::updateBadge(size_t index) {
     badge->setProperty("status", QString::fromLatin1(qStatusText(data_->items[index].status)));
 }
 
-void QuestionnaireReviewView::updatePinned() {
+void QuestionnaireReviewPage::updatePinned() {
     const int top = list_->verticalScrollBar()->value();
     QString title;
     for (const auto &header : headers_) {
@@ -292,7 +292,7 @@ void QuestionnaireReviewView::updatePinned() {
     pinned_->raise();
 }
 
-void QuestionnaireReviewView::buildList() {
+void QuestionnaireReviewPage::buildList() {
     badges_.assign(data_->items.size(), nullptr);
     headers_.clear();
     auto *content = new QWidget;

@@ -1,4 +1,4 @@
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 
 #include <nlohmann/json.hpp>
 

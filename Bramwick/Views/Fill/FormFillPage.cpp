@@ -1,4 +1,4 @@
-#include "Views/Fill/FormFillSheet.h"
+#include "Views/Fill/FormFillPage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 #include "Forms/FillWorkflow.h"
 #include "Model/BackgroundJob.h"
 #include "Forms/FormValues.h"
@@ -68,7 +68,7 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size) {
 
 }  // namespace
 
-FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Application application, QString folder,
+FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, Application application, QString folder,
                              QWidget *parent)
     : QWidget(parent), form_(std::move(form)), profile_(std::move(profile)), application_(std::move(application)),
       folder_(std::move(folder)) {
@@ -78,12 +78,12 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
     v->setSpacing(0);
 
     auto *header = new PushHeader(q(form_.title));
-    connect(header, &PushHeader::back, this, &FormFillSheet::backRequested);
+    connect(header, &PushHeader::back, this, &FormFillPage::backRequested);
     importButton_ = new QPushButton(Icons::icon(QStringLiteral("wand.and.sparkles")), QString());
     importButton_->setObjectName(QStringLiteral("importButton"));
     importButton_->setToolTip(QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"));
     importButton_->setIconSize(QSize(20, 20));
-    connect(importButton_, &QPushButton::clicked, this, &FormFillSheet::openImport);
+    connect(importButton_, &QPushButton::clicked, this, &FormFillPage::openImport);
     fillButton_ = new QPushButton(QStringLiteral("一键填写PDF并校验"));
     fillButton_->setObjectName(QStringLiteral("fillButton"));
     fillButton_->setDefault(true);
@@ -92,11 +92,11 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
         "QPushButton#fillButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; font-weight: 600; }"
         "QPushButton#fillButton:disabled { background: #9bbbe3; }")
                                    .arg(Icons::accent().name()));
-    connect(fillButton_, &QPushButton::clicked, this, &FormFillSheet::fill);
+    connect(fillButton_, &QPushButton::clicked, this, &FormFillPage::fill);
     doneButton_ = new QPushButton(QStringLiteral("完成"));
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     doneButton_->setMinimumHeight(30);
-    connect(doneButton_, &QPushButton::clicked, this, &FormFillSheet::backRequested);
+    connect(doneButton_, &QPushButton::clicked, this, &FormFillPage::backRequested);
     header->addTrailing(importButton_);
     header->addTrailing(fillButton_);
     header->addTrailing(doneButton_);
@@ -148,9 +148,9 @@ FormFillSheet::FormFillSheet(FormMapping form, ClientProfile profile, Applicatio
     startLoading();
 }
 
-FormFillSheet::~FormFillSheet() { saveLocal(); }
+FormFillPage::~FormFillPage() { saveLocal(); }
 
-void FormFillSheet::markTap() { tapClock().start(); }
+void FormFillPage::markTap() { tapClock().start(); }
 
 namespace {
 
@@ -158,7 +158,7 @@ namespace {
 struct Loaded {
     FormValues values;
     QString valuesProblem;
-    std::vector<FieldView> rows;
+    std::vector<FillRow> rows;
     bool schemaMissing = false;
 };
 
@@ -170,7 +170,7 @@ struct Filled {
 
 }  // namespace
 
-void FormFillSheet::startLoading() {
+void FormFillPage::startLoading() {
     qInfo().noquote() << QString::asprintf("[OPEN] tap→onAppear %.0fms", sinceTap());
     const int generation = ++loadGeneration_;
     runInBackground(
@@ -185,7 +185,7 @@ void FormFillSheet::startLoading() {
             const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
             const double schemaMs = double(t.nsecsElapsed()) / 1e6;
             t.restart();
-            if (!schema.empty()) loaded.rows = buildFieldViews(form, schema, profile, application, loaded.values);
+            if (!schema.empty()) loaded.rows = buildFillRows(form, schema, profile, application, loaded.values);
             const double buildMs = double(t.nsecsElapsed()) / 1e6;
             qInfo().noquote() << QString::asprintf("[OPEN] bg values %.0fms · schema %.0fms · build %.0fms (%d rows)",
                                                    valuesMs, schemaMs, buildMs, int(loaded.rows.size()));
@@ -210,7 +210,7 @@ void FormFillSheet::startLoading() {
         });
 }
 
-void FormFillSheet::saveLocal() {
+void FormFillPage::saveLocal() {
     // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
     // Nor is a values file that did not read ever written over.
     if (loading_ || views_.empty() || !valuesProblem_.isEmpty()) return;
@@ -219,18 +219,18 @@ void FormFillSheet::saveLocal() {
     if (saveFormValues(folder_, form_.id, keep)) saved_ = std::move(keep);
 }
 
-QString FormFillSheet::localValue(const std::string &path) const {
+QString FormFillPage::localValue(const std::string &path) const {
     auto it = local_.find(path);
     return it == local_.end() ? QString() : q(it->second);
 }
 
-void FormFillSheet::setLocal(const std::string &path, const QString &value) {
+void FormFillPage::setLocal(const std::string &path, const QString &value) {
     local_[path] = value.toStdString();
     // Written as it changes: closing the screen or the application mid-typing loses nothing.
     saveLocal();
 }
 
-std::vector<BWIssue> FormFillSheet::errorList() const {
+std::vector<BWIssue> FormFillPage::errorList() const {
     std::vector<BWIssue> list;
     if (!result_) return list;
     list = result_->missing;
@@ -238,14 +238,14 @@ std::vector<BWIssue> FormFillSheet::errorList() const {
     return list;
 }
 
-QString FormFillSheet::issueName(const BWIssue &issue) {
+QString FormFillPage::issueName(const BWIssue &issue) {
     if (!issue.label.empty()) return q(issue.label);
     const QStringList pieces = q(issue.path).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? q(issue.path) : pieces.last();
 }
 
-void FormFillSheet::updateButtons() {
-    const bool success = showSuccess_ && result_ && !outURL_.isEmpty();
+void FormFillPage::updateButtons() {
+    const bool success = showSuccess_ && result_ && !outputPath_.isEmpty();
     importButton_->setVisible(!success);
     fillButton_->setVisible(!success);
     doneButton_->setVisible(success);
@@ -255,7 +255,7 @@ void FormFillSheet::updateButtons() {
     pages_->setCurrentWidget(success ? success_ : rowsPage_);
 }
 
-void FormFillSheet::showStatus() {
+void FormFillPage::showStatus() {
     clearLayout(status_->layout());
     auto *layout = static_cast<QVBoxLayout *>(status_->layout());
     if (!errorText_.isEmpty()) {
@@ -321,7 +321,7 @@ void FormFillSheet::showStatus() {
         jump->setToolTip(name);
         jump->setFlat(true);
         jump->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 2px;"));
-        connect(jump, &QPushButton::clicked, this, &FormFillSheet::scrollToCurrent);
+        connect(jump, &QPushButton::clicked, this, &FormFillPage::scrollToCurrent);
         col->addWidget(jump);
         if (!result_->full) addIncompleteNote(col);
         layout->addWidget(panel);
@@ -329,7 +329,7 @@ void FormFillSheet::showStatus() {
     status_->setVisible(layout->count() > 0);
 }
 
-void FormFillSheet::addIncompleteNote(QVBoxLayout *to) const {
+void FormFillPage::addIncompleteNote(QVBoxLayout *to) const {
     QString reason = result_->incomplete.empty() ? QString() : q(result_->incomplete.front());
     if (result_->incomplete.size() > 1) reason += QStringLiteral(" 等 %1 处").arg(result_->incomplete.size());
     auto *why = label(QStringLiteral("原因：") + (reason.isEmpty() ? QStringLiteral("表单的检查脚本没有全部运行") : reason),
@@ -341,16 +341,16 @@ void FormFillSheet::addIncompleteNote(QVBoxLayout *to) const {
     to->addWidget(label(kReaderNote, Style::caption, Tone::secondary));
 }
 
-int FormFillSheet::labelWidth() const {
+int FormFillPage::labelWidth() const {
     return rowWidth_ > 0 ? std::max(int(rowWidth_ * 0.5 - 6), 140) : 230;
 }
 
-bool FormFillSheet::eventFilter(QObject *watched, QEvent *event) {
+bool FormFillPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) updateRowWidth();
     return QWidget::eventFilter(watched, event);
 }
 
-void FormFillSheet::updateRowWidth() {
+void FormFillPage::updateRowWidth() {
     const int width = scroll_->viewport()->width() - 32;
     if (width == rowWidth_) return;
     rowWidth_ = width;
@@ -359,7 +359,7 @@ void FormFillSheet::updateRowWidth() {
             if (auto *l = row->findChild<QWidget *>(QStringLiteral("rowLabel"))) l->setFixedWidth(labelWidth() - 16);
 }
 
-void FormFillSheet::buildRows() {
+void FormFillPage::buildRows() {
     ++rowsGeneration_;
     clearLayout(rowsLayout_);
     loadingLabel_ = nullptr;
@@ -372,7 +372,7 @@ void FormFillSheet::buildRows() {
     std::vector<QString> groups;
     std::map<QString, std::vector<size_t>> members;
     for (size_t i = 0; i < views_.size(); ++i) {
-        const FieldView &view = views_[i];
+        const FillRow &view = views_[i];
         if (view.readonly && view.value.empty() && !view.required && !errorPaths_.contains(view.path)) continue;
         const QString group = view.group.empty() ? QStringLiteral("其它") : q(view.group);
         if (!members.contains(group)) groups.push_back(group);
@@ -396,7 +396,7 @@ void FormFillSheet::buildRows() {
 }
 
 // Builds the next rows; the rest follow from the event loop, so the first screen shows at once.
-void FormFillSheet::buildMoreRows() {
+void FormFillPage::buildMoreRows() {
     const size_t end = std::min(pending_.size(), pendingAt_ + kRowsPerStep);
     for (; pendingAt_ < end; ++pendingAt_) {
         const auto &[group, index] = pending_[pendingAt_];
@@ -413,7 +413,7 @@ void FormFillSheet::buildMoreRows() {
     }
 }
 
-QWidget *FormFillSheet::makeRow(const FieldView &view) {
+QWidget *FormFillPage::makeRow(const FillRow &view) {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("fillRow"));
     row->setProperty("path", q(view.path));
@@ -486,12 +486,12 @@ QWidget *FormFillSheet::makeRow(const FieldView &view) {
     return row;
 }
 
-QWidget *FormFillSheet::rowWidget(const std::string &path) const {
+QWidget *FormFillPage::rowWidget(const std::string &path) const {
     auto it = rowWidgets_.find(path);
     return it == rowWidgets_.end() ? nullptr : it->second.data();
 }
 
-void FormFillSheet::step(int delta) {
+void FormFillPage::step(int delta) {
     const int count = int(errorList().size());
     if (count == 0) return;
     errorCursor_ = ((errorCursor_ + delta) % count + count) % count;
@@ -499,7 +499,7 @@ void FormFillSheet::step(int delta) {
     scrollToCurrent();
 }
 
-void FormFillSheet::scrollToCurrent() {
+void FormFillPage::scrollToCurrent() {
     const auto list = errorList();
     if (list.empty()) return;
     const BWIssue &issue = list[size_t(std::min(int(list.size()) - 1, errorCursor_))];
@@ -528,7 +528,7 @@ void FormFillSheet::scrollToCurrent() {
     QTimer::singleShot(0, this, centre);
 }
 
-void FormFillSheet::fill() {
+void FormFillPage::fill() {
     if (busy_ || loading_ || !valuesProblem_.isEmpty()) return;
     busy_ = true;
     errorText_.clear();
@@ -564,11 +564,11 @@ void FormFillSheet::fill() {
         });
 }
 
-void FormFillSheet::showCheck(const BWValidation &check, const QString &output,
+void FormFillPage::showCheck(const BWValidation &check, const QString &output,
                               const std::optional<BWFormInfo> &info) {
     errorText_.clear();
     result_ = check;
-    outURL_ = output;
+    outputPath_ = output;
     outputInfo_ = info;
     errorCursor_ = 0;
     errorPaths_.clear();
@@ -581,7 +581,7 @@ void FormFillSheet::showCheck(const BWValidation &check, const QString &output,
     showStatus();
 }
 
-void FormFillSheet::showSuccessPanel() {
+void FormFillPage::showSuccessPanel() {
     auto *layout = static_cast<QVBoxLayout *>(success_->layout());
     clearLayout(layout);
     layout->setContentsMargins(40, 40, 40, 40);
@@ -592,7 +592,7 @@ void FormFillSheet::showSuccessPanel() {
     auto *title = label(QStringLiteral("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto *file = label(QFileInfo(outURL_).fileName(), Style::body, Tone::secondary);
+    auto *file = label(QFileInfo(outputPath_).fileName(), Style::body, Tone::secondary);
     file->setObjectName(QStringLiteral("outputName"));
     file->setAlignment(Qt::AlignHCenter);
     layout->addWidget(file);
@@ -638,7 +638,7 @@ void FormFillSheet::showSuccessPanel() {
     buttons->addStretch(1);
     auto *open = new QPushButton(Icons::icon(QStringLiteral("arrow.up.forward.app")), QStringLiteral("打开 PDF"));
     open->setObjectName(QStringLiteral("openPdf"));
-    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outURL_)); });
+    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outputPath_)); });
 #if defined(Q_OS_MACOS)
     const QString revealText = QStringLiteral("在 Finder 显示");
 #else
@@ -646,7 +646,7 @@ void FormFillSheet::showSuccessPanel() {
 #endif
     auto *reveal = new QPushButton(Icons::icon(QStringLiteral("magnifyingglass")), revealText);
     reveal->setObjectName(QStringLiteral("revealPdf"));
-    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(outURL_); });
+    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(outputPath_); });
     buttons->addWidget(open);
     buttons->addWidget(reveal);
     buttons->addStretch(1);
@@ -654,16 +654,16 @@ void FormFillSheet::showSuccessPanel() {
     layout->addStretch(2);
 }
 
-QWidget *FormFillSheet::openImport() {
+QWidget *FormFillPage::openImport() {
     auto *sheet = new ProfileImportSheet(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setSource(ProfileImportSheet::Source::pdf);
-    connect(sheet, &ProfileImportSheet::imported, this, &FormFillSheet::importShared);
+    connect(sheet, &ProfileImportSheet::imported, this, &FormFillPage::importShared);
     sheet->open();
     return sheet;
 }
 
-void FormFillSheet::recordsChanged(const ClientProfile &profile, const Application &application) {
+void FormFillPage::recordsChanged(const ClientProfile &profile, const Application &application) {
     profile_ = profile;
     application_ = application;
     if (loading_) {  // the running load has older records: read again
@@ -674,7 +674,7 @@ void FormFillSheet::recordsChanged(const ClientProfile &profile, const Applicati
     valuesProblem_ = q(read.problem);
     local_ = saved_ = std::move(read.values);
     const auto schema = SchemaCache::lookup(form_.id);
-    if (!schema.empty()) views_ = buildFieldViews(form_, schema, profile_, application_, local_);
+    if (!schema.empty()) views_ = buildFillRows(form_, schema, profile_, application_, local_);
     errorText_ = valuesProblem_;
     updateButtons();
     showStatus();

@@ -1,4 +1,4 @@
-#include "acrobat/validate.h"
+#include "xfa/validate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "acrobat/script_host.h"
-#include "acrobat/template_nodes.h"
+#include "xfa/script_host.h"
+#include "xfa/template_nodes.h"
 #include "lib/data_walk.h"
 #include "lib/error.h"
 #include "lib/loaded_form.h"

@@ -14,10 +14,10 @@ class QStackedWidget;
 class QVBoxLayout;
 class QScrollArea;
 
-class QuestionnaireReviewView : public QWidget {
+class QuestionnaireReviewPage : public QWidget {
     Q_OBJECT
 public:
-    explicit QuestionnaireReviewView(const QString &memberFolder, QWidget *parent = nullptr);
+    explicit QuestionnaireReviewPage(const QString &memberFolder, QWidget *parent = nullptr);
 
     const std::optional<Questionnaire> &questionnaire() const { return data_; }
     bool importing() const { return importing_; }

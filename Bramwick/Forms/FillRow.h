@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWRecords.h"
 #include "Forms/FormMapping.h"
 #include "Model/Application.h"
 #include "Model/ClientProfile.h"
 
-struct FieldView {
+struct FillRow {
     std::string path;
     std::string label;   // translated
     std::string type;    // "dropdown", "yesno", "checkbox" or another (text)
@@ -24,15 +24,15 @@ struct FieldView {
     std::optional<std::string> conceptKey;
     std::optional<std::vector<BWFieldOption>> options;
 
-    bool operator==(const FieldView &) const = default;
+    bool operator==(const FillRow &) const = default;
 };
 
-void to_json(nlohmann::json &j, const FieldView &v);
-void from_json(const nlohmann::json &j, FieldView &v);
+void to_json(nlohmann::json &j, const FillRow &v);
+void from_json(const nlohmann::json &j, FillRow &v);
 
 // One row per distinct path of the specifications, in schema order (the first occurrence of a
 // path wins): mapped fields read-only with their concept value, the form's own fields editable
 // with their stored value.
-std::vector<FieldView> buildFieldViews(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
+std::vector<FillRow> buildFillRows(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
                                        const ClientProfile &profile, const Application &application,
                                        const std::map<std::string, std::string> &formValues);

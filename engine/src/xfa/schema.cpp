@@ -1,4 +1,4 @@
-#include "acrobat/schema.h"
+#include "xfa/schema.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "Views/Member/ClientDetail.h"
+#include "Views/Member/MemberPage.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,9 +23,9 @@
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
-#include "Views/Questionnaire/QuestionnaireReviewView.h"
+#include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Views/Import/ProfileImportSheet.h"
-#include "Views/Fill/FormFillSheet.h"
+#include "Views/Fill/FormFillPage.h"
 #include "Forms/FormCatalog.h"
 #include "Forms/SchemaCache.h"
 #include "Import/IdentityCheck.h"
@@ -78,7 +78,7 @@ QToolButton *iconButton(const QString &symbol, const QColor &tint, const QString
 
 } // namespace
 
-ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent)
+MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent)
     : QWidget(parent), store_(store), binding_(binding) {
     setObjectName(QStringLiteral("memberDetail"));
     undo_ = new QUndoStack(this);
@@ -105,7 +105,7 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     back->setText(QStringLiteral("返回"));
     back->setToolTip(QStringLiteral("返回案件"));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(back, &QToolButton::clicked, this, &ClientDetail::backRequested);
+    connect(back, &QToolButton::clicked, this, &MemberPage::backRequested);
     hb->addWidget(back);
     auto *t = label(title, Style::headline);
     t->setObjectName(QStringLiteral("memberTitle"));
@@ -131,7 +131,7 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     auto *questionnaire = iconButton(QStringLiteral("doc.text.magnifyingglass"), Icons::accent(),
                                      QStringLiteral("客户问卷：导入问卷 PDF，读出答案并逐题确认/更正"),
                                      "questionnaireButton");
-    connect(questionnaire, &QToolButton::clicked, this, &ClientDetail::openQuestionnaire);
+    connect(questionnaire, &QToolButton::clicked, this, &MemberPage::openQuestionnaire);
     auto *import = iconButton(QStringLiteral("wand.and.sparkles"), Icons::accent(),
                               QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
     connect(import, &QToolButton::clicked, this, [this] {
@@ -198,7 +198,7 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     connect(forms_, &FormsPanel::removeForm, this,
             [this](const std::string &id) { setApplication(withoutExtraForm(binding_.application(), id)); });
     connect(forms_, &FormsPanel::openForm, this, [this](const FormMapping &form) {
-        FormFillSheet::markTap();
+        FormFillPage::markTap();
         openFill(form);
     });
     auto *formsScroll = new QScrollArea;
@@ -227,23 +227,23 @@ ClientDetail::ClientDetail(AppStore *store, const MemberBinding &binding, const 
     addAction(undoAction);
     addAction(redoAction);
 
-    if (store_) connect(store_, &AppStore::casesChanged, this, &ClientDetail::storeChanged);
+    if (store_) connect(store_, &AppStore::casesChanged, this, &MemberPage::storeChanged);
 }
 
-ClientDetail::~ClientDetail() {
+MemberPage::~MemberPage() {
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();
 }
 
-ProfileImportSheet *ClientDetail::openImport() {
+ProfileImportSheet *MemberPage::openImport() {
     auto *sheet = new ProfileImportSheet(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &ProfileImportSheet::imported, this, &ClientDetail::applyImport);
+    connect(sheet, &ProfileImportSheet::imported, this, &MemberPage::applyImport);
     return sheet;
 }
 
-bool ClientDetail::applyImport(const ImportDelivery &delivery) {
+bool MemberPage::applyImport(const ImportDelivery &delivery) {
     const QString folder = binding_.memberFolder();
     const MemberLock lock(folder);
     if (!lock.locked()) {
@@ -314,50 +314,50 @@ bool ClientDetail::applyImport(const ImportDelivery &delivery) {
     return problem.isEmpty();
 }
 
-QuestionnaireReviewView *ClientDetail::openQuestionnaire() {
-    auto *review = new QuestionnaireReviewView(binding_.memberFolder());
+QuestionnaireReviewPage *MemberPage::openQuestionnaire() {
+    auto *review = new QuestionnaireReviewPage(binding_.memberFolder());
     pushed_->addWidget(review);
     pushed_->setCurrentWidget(review);
-    connect(review, &QuestionnaireReviewView::backRequested, this, [this, review] { closePushed(review); });
+    connect(review, &QuestionnaireReviewPage::backRequested, this, [this, review] { closePushed(review); });
     emit questionnaireRequested();
     return review;
 }
 
-FormFillSheet *ClientDetail::openFill(const FormMapping &form) {
-    auto *sheet = new FormFillSheet(form, binding_.profile(), binding_.application(), binding_.memberFolder());
+FormFillPage *MemberPage::openFill(const FormMapping &form) {
+    auto *sheet = new FormFillPage(form, binding_.profile(), binding_.application(), binding_.memberFolder());
     pushed_->addWidget(sheet);
     pushed_->setCurrentWidget(sheet);
-    connect(sheet, &FormFillSheet::backRequested, this, [this, sheet] {
+    connect(sheet, &FormFillPage::backRequested, this, [this, sheet] {
         closePushed(sheet);
         forms_->setApplication(binding_.application());  // the list shows the new versions
     });
-    connect(sheet, &FormFillSheet::importShared, this, [this, sheet](const ImportDelivery &delivery) {
+    connect(sheet, &FormFillPage::importShared, this, [this, sheet](const ImportDelivery &delivery) {
         if (applyImport(delivery)) sheet->recordsChanged(binding_.profile(), binding_.application());
     });
     emit fillRequested(form);
     return sheet;
 }
 
-FormFillSheet *ClientDetail::fillView() const { return qobject_cast<FormFillSheet *>(pushed_->currentWidget()); }
+FormFillPage *MemberPage::fillView() const { return qobject_cast<FormFillPage *>(pushed_->currentWidget()); }
 
-void ClientDetail::closePushed(QWidget *screen) {
+void MemberPage::closePushed(QWidget *screen) {
     pushed_->setCurrentIndex(0);
     pushed_->removeWidget(screen);
     screen->deleteLater();
 }
 
-QuestionnaireReviewView *ClientDetail::questionnaireView() const {
-    return qobject_cast<QuestionnaireReviewView *>(pushed_->currentWidget());
+QuestionnaireReviewPage *MemberPage::questionnaireView() const {
+    return qobject_cast<QuestionnaireReviewPage *>(pushed_->currentWidget());
 }
 
-void ClientDetail::setTab(Tab tab) {
+void MemberPage::setTab(Tab tab) {
     tab_ = tab;
     tabs_->setCurrentIndex(tab == Tab::application ? 1 : 0);
     stack_->setCurrentWidget(tab == Tab::application ? applicationEditor_ : profileEditor_);
     if (tab == Tab::application) normaliseApplication();
 }
 
-void ClientDetail::setEditing(bool editing) {
+void MemberPage::setEditing(bool editing) {
     editing_ = editing;
     editButton_->setIcon(Icons::tinted(editing ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("square.and.pencil"),
                                        editing ? Icons::successGreen() : Icons::accent()));
@@ -366,9 +366,9 @@ void ClientDetail::setEditing(bool editing) {
     applicationEditor_->setEditing(editing);
 }
 
-QString ClientDetail::message() const { return messageBar_->isVisible() ? messageText_->text() : QString(); }
+QString MemberPage::message() const { return messageBar_->isVisible() ? messageText_->text() : QString(); }
 
-void ClientDetail::showMessage(const QString &text, bool warning, const QString &openPath) {
+void MemberPage::showMessage(const QString &text, bool warning, const QString &openPath) {
     messageText_->setText(text);
     QPalette p = messageText_->palette();
     p.setColor(QPalette::WindowText, warning ? Icons::errorRed() : palette().color(QPalette::WindowText));
@@ -378,7 +378,7 @@ void ClientDetail::showMessage(const QString &text, bool warning, const QString 
     messageBar_->show();
 }
 
-bool ClientDetail::setProfile(const ClientProfile &profile) {
+bool MemberPage::setProfile(const ClientProfile &profile) {
     const ClientProfile before = binding_.profile();
     if (before == profile) return true;
     const bool written = binding_.setProfile(profile);
@@ -392,7 +392,7 @@ bool ClientDetail::setProfile(const ClientProfile &profile) {
     return written;
 }
 
-bool ClientDetail::setApplication(const Application &application) {
+bool MemberPage::setApplication(const Application &application) {
     const Application before = binding_.application();
     if (before == application) return true;
     const bool written = binding_.setApplication(application);
@@ -408,7 +408,7 @@ bool ClientDetail::setApplication(const Application &application) {
     return written;
 }
 
-void ClientDetail::storeChanged() {
+void MemberPage::storeChanged() {
     // The records may have changed on disk (another window, the command line, an import): show them,
     // but never under the row being typed in. Read-only editors are simply built again.
     for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
@@ -420,7 +420,7 @@ void ClientDetail::storeChanged() {
     forms_->setApplication(binding_.application());
 }
 
-void ClientDetail::normaliseApplication() {
+void MemberPage::normaliseApplication() {
     const Application stored = binding_.application();
     const Application normal = normalisedApplication(stored, workLocationList());
     if (normal != stored) binding_.setApplication(normal);  // not an edit of the user's: no undo step

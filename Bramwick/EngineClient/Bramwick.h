@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/BWError.h"
-#include "Engine/BWRecords.h"
+#include "EngineClient/BWError.h"
+#include "EngineClient/BWRecords.h"
 
 namespace Bramwick {
 

@@ -1,4 +1,4 @@
-#include "Engine/Bramwick.h"
+#include "EngineClient/Bramwick.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "acrobat/template_nodes.h"
+#include "xfa/template_nodes.h"
 
 namespace bw {
 

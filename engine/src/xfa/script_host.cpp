@@ -1,4 +1,4 @@
-#include "acrobat/script_host.h"
+#include "xfa/script_host.h"
 
 #include <algorithm>
 #include <cstring>

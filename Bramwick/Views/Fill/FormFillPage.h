@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "Engine/BWRecords.h"
-#include "Forms/FieldView.h"
+#include "EngineClient/BWRecords.h"
+#include "Forms/FillRow.h"
 #include "Forms/FormMapping.h"
 #include "Model/Application.h"
 #include "Model/ClientProfile.h"
@@ -24,23 +24,23 @@ class QToolButton;
 class QVBoxLayout;
 struct ImportDelivery;
 
-class FormFillSheet : public QWidget {
+class FormFillPage : public QWidget {
     Q_OBJECT
 public:
-    FormFillSheet(FormMapping form, ClientProfile profile, Application application, QString folder,
+    FormFillPage(FormMapping form, ClientProfile profile, Application application, QString folder,
                   QWidget *parent = nullptr);
-    ~FormFillSheet() override;
+    ~FormFillPage() override;
 
     // The moment the user tapped a form in the forms list, for the "[OPEN]" timing lines.
     static void markTap();
 
     bool loading() const { return loading_; }
     bool busy() const { return busy_; }
-    const std::vector<FieldView> &views() const { return views_; }
+    const std::vector<FillRow> &views() const { return views_; }
     const std::optional<BWValidation> &result() const { return result_; }
     const std::optional<BWFormInfo> &outputInfo() const { return outputInfo_; }
     QString errorText() const { return errorText_; }
-    QString outURL() const { return outURL_; }
+    QString outputPath() const { return outputPath_; }
     bool showSuccess() const { return showSuccess_; }
     // The issues of the last check: the missing ones, then the malformed ones.
     std::vector<BWIssue> errorList() const;
@@ -87,7 +87,7 @@ private:
     void showStatus();
     void buildRows();
     void buildMoreRows();
-    QWidget *makeRow(const FieldView &view);
+    QWidget *makeRow(const FillRow &view);
     void scrollToCurrent();
     void showSuccessPanel();
     void addIncompleteNote(QVBoxLayout *to) const;
@@ -99,7 +99,7 @@ private:
     Application application_;
     QString folder_;
 
-    std::vector<FieldView> views_;
+    std::vector<FillRow> views_;
     std::map<std::string, std::string> local_;
     std::map<std::string, std::string> saved_;  // what the values file holds, as this screen wrote or read it
     std::set<std::string> errorPaths_;
@@ -110,7 +110,7 @@ private:
     QString errorText_;
     // Why the form's own answers could not be read: then nothing is filled or written over them.
     QString valuesProblem_;
-    QString outURL_;
+    QString outputPath_;
     bool showSuccess_ = false;
     int errorCursor_ = 0;
     int rowWidth_ = 0;
