@@ -28,24 +28,14 @@ QString absoluteFolder(const QString &folder) { return QDir::cleanPath(QFileInfo
 
 QString childPath(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
-std::optional<std::string> readWholeFile(const QString &path, qint64 limit = kRecordFileLimit) {
-    const ArchiveFileRead read = readArchiveFile(path, limit);
-    if (!read.ok()) return std::nullopt;
-    return read.bytes.toStdString();
+std::optional<CaseFile> readCaseFile(const QString &caseFolder, QString &problem) {
+    return readRecordFile(childPath(caseFolder, QString::fromLatin1(AppStore::caseName)), kCaseFileLimit,
+                          [](const std::string &text) { return decodeCaseFile(text); }, problem);
 }
 
 std::optional<CaseFile> readCaseFile(const QString &caseFolder) {
-    auto text = readWholeFile(childPath(caseFolder, QString::fromLatin1(AppStore::caseName)), kCaseFileLimit);
-    if (!text) return std::nullopt;
-    return decodeCaseFile(*text);
-}
-
-// Why a record file that is there cannot be used ("" when it can, or is absent).
-QString recordProblem(const QString &path, qint64 limit, bool decodes) {
-    const ArchiveFileRead read = readArchiveFile(path, limit);
-    if (read.status == ArchiveFileRead::Status::absent) return {};
-    if (!read.ok()) return read.problem(QFileInfo(path).fileName(), limit);
-    return decodes ? QString() : QFileInfo(path).fileName() + QStringLiteral(" 无法读取：内容不完整或无法解析");
+    QString problem;
+    return readCaseFile(caseFolder, problem);
 }
 
 QString folderName(const QString &path) { return QFileInfo(path).fileName(); }
@@ -237,12 +227,11 @@ bool AppStore::leavesArchive(const QString &path, const QString &root) {
 std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
     const QString caseFolder = absoluteFolder(caseFolderIn);
     removeStaleTemporaries(caseFolder);
-    const QString casePath = childPath(caseFolder, QString::fromLatin1(caseName));
-    auto caseFile = readCaseFile(caseFolder);
+    QString problem;
+    auto caseFile = readCaseFile(caseFolder, problem);
     if (!caseFile) {
         // A folder without case.json is no case; one whose case.json cannot be used is listed
         // with the reason and never written to, so nothing in it is lost.
-        const QString problem = recordProblem(casePath, kCaseFileLimit, false);
         if (problem.isEmpty()) return std::nullopt;
         return CaseItem{caseFolder, {}, problem + QStringLiteral("（文件保持原样，请先修复或从备份恢复）")};
     }
@@ -265,22 +254,20 @@ std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
         member.folder = childPath(caseFolder, QString::fromStdString(record.folderName));
         member.role = record.role;
         removeStaleTemporaries(member.folder);
-        const QString profilePath = childPath(member.folder, QString::fromLatin1(profileName));
-        std::optional<ClientProfile> profile;
-        if (auto text = readWholeFile(profilePath)) profile = decodeProfile(*text);
-        if (profile) {
+        QString why;
+        if (auto profile = readRecordFile(childPath(member.folder, QString::fromLatin1(profileName)), kRecordFileLimit,
+                                          [](const std::string &text) { return decodeProfile(text); }, why)) {
             member.profile = std::move(*profile);
         } else {
             member.profile.displayName = record.folderName;
-            member.problem = recordProblem(profilePath, kRecordFileLimit, false);
+            member.problem = why;
         }
-        const QString applicationPath = childPath(member.folder, QString::fromLatin1(applicationName));
-        std::optional<Application> application;
-        if (auto text = readWholeFile(applicationPath)) application = decodeApplication(*text);
-        if (application) {
+        if (auto application =
+                readRecordFile(childPath(member.folder, QString::fromLatin1(applicationName)), kRecordFileLimit,
+                               [](const std::string &text) { return decodeApplication(text); }, why)) {
             member.application = std::move(*application);
-        } else if (const QString problem = recordProblem(applicationPath, kRecordFileLimit, false); !problem.isEmpty()) {
-            member.problem += (member.problem.isEmpty() ? QString() : QStringLiteral("；")) + problem;
+        } else if (!why.isEmpty()) {
+            member.problem += (member.problem.isEmpty() ? QString() : QStringLiteral("；")) + why;
         }
         item.members.push_back(std::move(member));
     }

@@ -4,7 +4,10 @@
 // size limit for its kind. An archive that someone else's tool or a hostile copy put together is
 // read as safely as one the application wrote.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
+#include <optional>
+#include <string>
 
 inline constexpr qint64 kRecordFileLimit = qint64(4) << 20;  // profile, application, questionnaire
 inline constexpr qint64 kCaseFileLimit = qint64(1) << 20;    // case.json
@@ -21,3 +24,21 @@ struct ArchiveFileRead {
 };
 
 ArchiveFileRead readArchiveFile(const QString &path, qint64 limit);
+
+// A record file read once and decoded (`decode` takes the text, gives an optional record). None,
+// with `problem` saying why, for a file that is there but does not read or decode; none with an
+// empty problem for a file that is not there.
+template <class Decode>
+auto readRecordFile(const QString &path, qint64 limit, Decode decode, QString &problem)
+    -> decltype(decode(std::string())) {
+    problem.clear();
+    const ArchiveFileRead read = readArchiveFile(path, limit);
+    const QString name = QFileInfo(path).fileName();
+    if (!read.ok()) {
+        problem = read.problem(name, limit);
+        return std::nullopt;
+    }
+    auto record = decode(read.bytes.toStdString());
+    if (!record) problem = name + QStringLiteral(" 无法读取：内容不完整或无法解析");
+    return record;
+}
