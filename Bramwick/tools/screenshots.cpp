@@ -159,6 +159,7 @@ int main(int argc, char **argv) {
                     partial.full = false;
                     partial.incomplete = {"validateEmail: TypeError: cannot read property 'split' of undefined"};
                     fill->showCheck(partial, fill->outputPath(), fill->outputInfo());
+                    ok &= QTest::qWaitFor([&] { return fill->rowsBuilt(); }, 10000);
                     settle(200);
                     ok &= shoot(window, out, "fill-5257-incomplete");
                 }
