@@ -5,17 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <unistd.h>
 #endif
 #include <nlohmann/json.hpp>
 
 #include "EngineClient/Bramwick.h"
+#include "atomic/atomic_write.h"
 #include "Forms/FillData.h"
 #include "Forms/MemberForms.h"
 #include "Forms/OptionText.h"
@@ -87,22 +86,20 @@ std::vector<std::string> strayBlankValues(const FormMapping &form, const QString
 }
 
 QString fillTemporaryPath(const QString &memberFolder, const std::string &baseName) {
-    const QString suffix = QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 16)
-                               .rightJustified(12, u'0');
-    return QDir(memberFolder).filePath(QStringLiteral(".") + QString::fromStdString(baseName) +
-                                       QStringLiteral(".pdf.bwtmp-") + suffix);
+    const QString target = QDir(memberFolder).filePath(QString::fromStdString(baseName) + QStringLiteral(".pdf"));
+    return QFile::decodeName(QByteArray::fromStdString(
+        bw::atomic_write::temporary_path_for(QFile::encodeName(target).toStdString())));
 }
 
 QString publishVersion(const QString &temporary, const QString &memberFolder, const std::string &baseName) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString url = nextOutputURL(memberFolder, baseName);
 #ifdef Q_OS_UNIX
-        // link() never replaces: two fills at once each get a name of their own.
-        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(url).constData()) == 0) {
-            ::unlink(QFile::encodeName(temporary).constData());
-            return url;
-        }
-        if (errno != EEXIST) return {};
+        // Never replaces: two fills at once each get a name of their own.
+        const int error = bw::atomic_write::publish_as_new(QFile::encodeName(temporary).toStdString(),
+                                                           QFile::encodeName(url).toStdString());
+        if (error == 0) return url;
+        if (error != EEXIST) return {};
 #else
         if (QFile::rename(temporary, url)) return url;  // never replaces an existing file
         if (!QFileInfo::exists(url)) return {};

@@ -15,6 +15,7 @@
 #include "Model/FolderWatcher.h"
 #include "Model/MemberLock.h"
 #include "Model/NaturalOrder.h"
+#include "Model/PrivateFolder.h"
 #include "Model/ParallelFor.h"
 #include "Model/ArchiveFileRead.h"
 #include "Model/RecordJSON.h"
@@ -99,7 +100,7 @@ bool AppStore::restoreBookmark() {
 
 void AppStore::useDefaultFolder() {
     QString folder = defaultFolderPath();
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     setRootURL(folder);
     reload();
     if (cases_.empty()) seedSampleCases();
@@ -292,9 +293,9 @@ std::optional<QString> AppStore::createCase(const ClientProfile &profile, const 
     const QString program = QString::fromStdString(application.program).trimmed();
     const QString base = program.isEmpty() ? person : safeFolderName(program) + u'-' + person;
     const QString caseFolder = uniqueFolderPath(*rootURL_, base);
-    QDir().mkpath(caseFolder);
+    makePrivateFolder(caseFolder);
     const QString memberFolder = childPath(caseFolder, person);
-    QDir().mkpath(memberFolder);
+    makePrivateFolder(memberFolder);
     saveProfile(profile, memberFolder);
     saveApplication(application, memberFolder);
     saveCaseFile(CaseFile{{MemberRecord{person.toStdString(), MemberRole::principal}}}, caseFolder);
@@ -307,7 +308,7 @@ std::optional<QString> AppStore::createCaseWithMembers(const QString &caseName, 
                                                        bool select) {
     if (!rootURL_) return std::nullopt;
     const QString caseFolder = uniqueFolderPath(*rootURL_, safeFolderName(caseName));
-    QDir().mkpath(caseFolder);
+    makePrivateFolder(caseFolder);
     CaseFile caseFile;
     std::optional<QString> firstMember;
     for (const NewMember &m : members) {
@@ -315,7 +316,7 @@ std::optional<QString> AppStore::createCaseWithMembers(const QString &caseName, 
         if (person.isEmpty()) person = QStringLiteral("申请人");
         // Two members of the same name get folders of their own.
         const QString memberFolder = uniqueFolderPath(caseFolder, safeFolderName(person));
-        QDir().mkpath(memberFolder);
+        makePrivateFolder(memberFolder);
         saveProfile(m.profile, memberFolder);
         saveApplication(m.application, memberFolder);
         caseFile.members.push_back({folderName(memberFolder).toStdString(), m.role});
@@ -334,7 +335,7 @@ std::optional<QString> AppStore::addMember(const QString &caseFolderIn, const QS
     if (leavesArchive(caseFolder, *rootURL_)) return std::nullopt;  // never written through such a link
     const QString name = personNameOrDefault(nameIn);
     const QString memberFolder = uniqueFolderPath(caseFolder, safeFolderName(name));
-    QDir().mkpath(memberFolder);
+    makePrivateFolder(memberFolder);
     ClientProfile profile;
     profile.displayName = name.toStdString();
     saveProfile(profile, memberFolder);

@@ -1,9 +1,10 @@
 #include "Model/AtomicWrite.h"
 
+#include "atomic/atomic_write.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <atomic>
@@ -11,32 +12,19 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-std::atomic<AtomicWriteObserver> observer{nullptr};
-
-void notify(AtomicWriteStep step) {
-    if (AtomicWriteObserver o = observer.load()) o(step);
-}
-
-const QLatin1String temporaryMark(".bwtmp-");
-
-QString temporaryPathFor(const QString &path) {
-    const QFileInfo target(path);
-    const QString suffix = QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 16)
-                               .rightJustified(12, u'0');
-    return target.path() + QStringLiteral("/.") + target.fileName() + temporaryMark + suffix;
-}
-
 thread_local QString lastProblem;
 
 #ifdef Q_OS_UNIX
+namespace aw = bw::atomic_write;
+
+std::string nativePath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
 QString problemOf(int error) {
     switch (error) {
     case ENOSPC: return QStringLiteral("磁盘已满");
@@ -46,70 +34,30 @@ QString problemOf(int error) {
     case EPERM: return QStringLiteral("没有写入权限");
     case ENOENT:
     case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case EISDIR: return QStringLiteral("目标是文件夹");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
 // The bytes in a new hidden temporary beside `path`, flushed to disk; its path, or "" (with
 // lastProblem set) when it could not be made.
-QString writeTemporary(const QString &path, const QByteArray &bytes) {
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = temporaryPathFor(path);
-        // O_EXCL: an existing file of that name (however unlikely) is never reused.
-        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        lastProblem = problemOf(errno);
-        return {};
-    }
-    notify(AtomicWriteStep::created);
-    auto writeAll = [fd](const char *data, qint64 size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd, data, size_t(size));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            size -= n;
-        }
-        return true;
-    };
-    const qint64 half = bytes.size() / 2;
-    bool ok = writeAll(bytes.constData(), half);
-    if (ok) {
-        notify(AtomicWriteStep::halfWritten);
-        ok = writeAll(bytes.constData() + half, bytes.size() - half);
-    }
-    if (ok) {
-        notify(AtomicWriteStep::written);
-        ok = ::fsync(fd) == 0;
-    }
-    const int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        lastProblem = problemOf(error ? error : EIO);
-        ::unlink(QFile::encodeName(temp).constData());
-        return {};
-    }
-    notify(AtomicWriteStep::synced);
-    return temp;
+std::string writeTemporary(const QString &path, const QByteArray &bytes) {
+    aw::Temporary temp = aw::write_temporary(nativePath(path), {std::string_view(bytes.constData(), size_t(bytes.size()))});
+    if (temp.error) lastProblem = problemOf(temp.error);
+    return temp.path;
 }
 
-bool renameOver(const QString &temp, const QString &path) {
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        lastProblem = problemOf(errno);
-        ::unlink(QFile::encodeName(temp).constData());
+bool renameOver(const std::string &temp, const QString &path) {
+    if (int error = aw::replace_with(temp, nativePath(path))) {
+        lastProblem = problemOf(error);
         return false;
     }
-    notify(AtomicWriteStep::renamed);
     return true;
 }
 
 bool writeThroughTemporary(const QString &path, const QByteArray &bytes) {
-    const QString temp = writeTemporary(path, bytes);
-    return !temp.isEmpty() && renameOver(temp, path);
+    const std::string temp = writeTemporary(path, bytes);
+    return !temp.empty() && renameOver(temp, path);
 }
 #else
 // Elsewhere QSaveFile does the same steps with the platform's own calls.
@@ -155,11 +103,11 @@ bool writeFilesTogether(const std::vector<std::pair<QString, QByteArray>> &files
         }
 #ifdef Q_OS_UNIX
     // Every file's temporary first: when one cannot be written, none of the files changes.
-    std::vector<QString> temps;
+    std::vector<std::string> temps;
     for (const auto &[path, bytes] : files) {
-        QString temp = writeTemporary(path, bytes);
-        if (temp.isEmpty()) {
-            for (const QString &t : temps) ::unlink(QFile::encodeName(t).constData());
+        std::string temp = writeTemporary(path, bytes);
+        if (temp.empty()) {
+            for (const std::string &t : temps) ::unlink(t.c_str());
             return false;
         }
         temps.push_back(std::move(temp));
@@ -179,11 +127,11 @@ bool writeFileAtomically(const QString &path, std::string_view bytes) {
 }
 
 bool isAtomicWriteTemporary(const QString &fileName) {
-    // ".<name>.bwtmp-…" of this writer, ".<name>.tmp-…" of the form engine's writer.
-    static const QRegularExpression own(QStringLiteral("^\\..+\\.(bw)?tmp-[0-9a-f]{12}$"));
+    // The archive's own record files as written by earlier versions (QSaveFile).
     static const QRegularExpression earlier(
         QStringLiteral("^(profile|application|case|questionnaire|[A-Za-z0-9]+\\.values)\\.json\\.[A-Za-z0-9]{6}$"));
-    return own.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+    return bw::atomic_write::is_temporary_name(QFile::encodeName(fileName).toStdString()) ||
+           earlier.match(fileName).hasMatch();
 }
 
 int removeStaleTemporaries(const QString &folder, std::chrono::seconds staleAfter) {
@@ -205,4 +153,17 @@ int removeStaleTemporaries(const QString &folder, std::chrono::seconds staleAfte
     return removed;
 }
 
-void setAtomicWriteObserver(AtomicWriteObserver o) { observer.store(o); }
+static_assert(int(AtomicWriteStep::halfWritten) == int(bw::atomic_write::Step::half_written) &&
+              int(AtomicWriteStep::renamed) == int(bw::atomic_write::Step::renamed));
+
+void setAtomicWriteObserver(AtomicWriteObserver o) {
+    static std::atomic<AtomicWriteObserver> current{nullptr};
+    current.store(o);
+    if (!o) {
+        bw::atomic_write::set_observer(nullptr);
+        return;
+    }
+    bw::atomic_write::set_observer([](bw::atomic_write::Step step) {
+        if (AtomicWriteObserver observer = current.load()) observer(AtomicWriteStep(int(step)));
+    });
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The one way archive files are written: the bytes go to a hidden temporary file in the same
-// folder (".<name>.bwtmp-<12 hex digits>"), which is flushed to disk and then renamed over the
-// target. A reader sees the old file or the new one, never a part; a failure leaves the old file
-// whole and removes the temporary.
+// The one way archive files are written, the same writer as the form engine's
+// (engine/src/atomic/atomic_write.h): the bytes go to a hidden temporary file in the same folder
+// (".<name>.bwtmp-<12 hex digits>", readable by its owner only), which is flushed to disk and then
+// renamed over the target. A reader sees the old file or the new one, never a part; a failure
+// leaves the old file whole and removes the temporary.
 //
 // A writer that dies between creating its temporary and the rename (a crash, kill -9, power loss)
 // leaves the temporary behind: removeStaleTemporaries, run when a folder is loaded, removes those.

@@ -8,6 +8,7 @@
 
 #include "Model/ArchiveFileRead.h"
 #include "Model/AtomicWrite.h"
+#include "Model/PrivateFolder.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool keepRecordsBeforeChange(const QString &memberFolder) {
     QString snapshot = QDir(recordHistoryFolder(memberFolder)).filePath(base);
     for (int k = 2; QFileInfo::exists(snapshot); ++k)
         snapshot = QDir(recordHistoryFolder(memberFolder)).filePath(base + QStringLiteral("-%1").arg(k, 3, 10, QChar(u'0')));
-    if (!QDir().mkpath(snapshot)) return false;
+    if (!makePrivateFolder(snapshot)) return false;
     for (const QString &name : files) {
         bool ok = false;
         const QByteArray bytes = readAll(QDir(memberFolder).filePath(name), &ok);

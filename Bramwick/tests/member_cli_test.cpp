@@ -603,3 +603,28 @@ TEST_F(MemberCli, AnAppEditAndACommandLineImportBothLand) {
         EXPECT_EQ(onDisk->citizenship, citizenship) << round;
     }
 }
+
+// Passport numbers and addresses are for the consultant's account alone: what the archive creates
+// (its folders, records, history and filled forms) no other user of the machine can read.
+TEST_F(MemberCli, WhatTheArchiveCreatesOnlyItsOwnerCanRead) {
+    auto modeOf = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    const QString member = archive + "/C11-张三家庭/李梅";
+    const CliRun fill = run({"fill", member});
+    ASSERT_EQ(fill.status, 0) << fill.err;
+    const CliRun import = run({"import-json", member, "-"}, R"({"application":{"purpose":"Tourism"}})");
+    ASSERT_EQ(import.status, 0) << import.err;
+
+    for (const QString &folder : {archive, archive + "/C11-张三家庭", member})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    for (const QString &file : {member + "/profile.json", member + "/application.json", member + "/IMM5257_LI_v1.pdf",
+                                archive + "/C11-张三家庭/case.json"})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+    const QStringList history = QDir(recordHistoryFolder(member)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(history.isEmpty());
+    for (const QString &name : QDir(recordHistoryFolder(member) + "/" + history.first()).entryList(QDir::Files))
+        EXPECT_EQ(modeOf(recordHistoryFolder(member) + "/" + history.first() + "/" + name), 0600u) << name.toStdString();
+}
