@@ -3,6 +3,7 @@
 // right until the form's own checks pass.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "Model/AppStore.h"
 #include "Model/SampleData.h"
 #include "Views/Common/LazyDropdown.h"
+#include "Views/Common/SegmentedControl.h"
 #include "Views/Fill/FormFillPage.h"
 #include "Views/Import/ProfileImportSheet.h"
 #include "Views/Member/MemberPage.h"
@@ -127,6 +129,49 @@ TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) 
     EXPECT_GT(scrolledTo, count / 2);
     sheet->step(-1);
     EXPECT_EQ(sheet->errorCursor(), count - 1);
+}
+
+// Every row shows what the last check said of its question, and a fill that leaves the same rows
+// on screen marks them where they stand instead of making them again.
+TEST_F(FillScreen, EachFillMarksExactlyTheRowsOfItsIssues) {
+    FormFillPage *sheet = open("IMM5257");
+    auto marksMatchTheCheck = [&] {
+        int marked = 0;
+        for (const FillRow &view : sheet->views()) {
+            QWidget *row = sheet->rowWidget(view.path);
+            if (!row) continue;
+            const bool inError = sheet->errorPaths().contains(view.path);
+            auto *name = row->findChild<QLabel *>(QStringLiteral("rowLabel"));
+            EXPECT_EQ(row->property("inError").toBool(), inError) << view.path;
+            EXPECT_EQ(name->styleSheet().contains(QStringLiteral("color")), inError) << view.path;
+            marked += inError;
+        }
+        return marked;
+    };
+    fill(sheet);
+    ASSERT_TRUE(sheet->result());
+    EXPECT_GT(marksMatchTheCheck(), 5);
+
+    // An own yes/no question the check named answered "No", then filled again.
+    SegmentedControl *answer = nullptr;
+    std::string answered;
+    for (const BWIssue &issue : sheet->errorList())
+        if (QWidget *row = sheet->rowWidget(issue.path))
+            if ((answer = row->findChild<SegmentedControl *>())) {
+                answered = issue.path;
+                break;
+            }
+    ASSERT_TRUE(answer) << "no yes/no question among the issues";
+    QWidget *rowBefore = sheet->rowWidget(answered);
+    const auto choices = answer->findChildren<QAbstractButton *>();
+    ASSERT_EQ(choices.size(), 3);
+    choices[2]->click();  // "否 No"
+    ASSERT_EQ(sheet->localValue(answered), QStringLiteral("N"));
+    fill(sheet);
+    EXPECT_FALSE(sheet->errorPaths().contains(answered));
+    ASSERT_TRUE(sheet->result());
+    EXPECT_EQ(sheet->rowWidget(answered), rowBefore) << "the rows were made again";
+    marksMatchTheCheck();
 }
 
 TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {

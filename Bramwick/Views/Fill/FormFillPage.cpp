@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +17,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "EngineClient/Bramwick.h"
-#include "Forms/FillWorkflow.h"
-#include "Model/BackgroundJob.h"
-#include "Forms/FormValues.h"
-#include "Forms/SchemaCache.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/LayoutClearing.h"
 #include "Views/Common/LazyDropdown.h"
@@ -40,12 +34,7 @@ namespace {
 const QString kReaderNote = QStringLiteral("注意：部分内容本工具未能完整检查，请同时在 Adobe Reader 里 Validate。");
 constexpr size_t kRowsPerStep = 40;
 
-QElapsedTimer &tapClock() {
-    static QElapsedTimer clock;
-    return clock;
-}
-
-double sinceTap() { return tapClock().isValid() ? double(tapClock().nsecsElapsed()) / 1e6 : 0.0; }
+double sinceTap() { return FillSession::millisecondsSinceTap(); }
 
 QWidget *tintedPanel(const QColor &tint) {
     auto *panel = new QFrame;
@@ -70,14 +59,15 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size) {
 
 FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, Application application, QString folder,
                              QWidget *parent)
-    : QWidget(parent), form_(std::move(form)), profile_(std::move(profile)), application_(std::move(application)),
-      folder_(std::move(folder)) {
+    : QWidget(parent) {
+    const QString title = q(form.title);
+    session_ = new FillSession(std::move(form), std::move(profile), std::move(application), std::move(folder), this);
     setObjectName(QStringLiteral("formFillSheet"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto *header = new PushHeader(q(form_.title));
+    auto *header = new PushHeader(title);
     connect(header, &PushHeader::back, this, &FormFillPage::backRequested);
     importButton_ = new QPushButton(Icons::icon(QStringLiteral("wand.and.sparkles")), QString());
     importButton_->setObjectName(QStringLiteral("importButton"));
@@ -143,100 +133,25 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, Application 
     new QVBoxLayout(success_);
     pages_->addWidget(success_);
 
+    connect(session_, &FillSession::rowsReady, this, [this] {
+        updateButtons();
+        showStatus();
+        buildRows();
+        emit loaded();
+    });
+    connect(session_, &FillSession::fillStarted, this, [this] {
+        updateButtons();
+        showStatus();
+    });
+    connect(session_, &FillSession::checked, this, [this] {
+        showVerdict();
+        emit fillFinished();
+    });
     updateButtons();
     showStatus();
-    startLoading();
 }
 
-FormFillPage::~FormFillPage() { saveLocal(); }
-
-void FormFillPage::markTap() { tapClock().start(); }
-
-namespace {
-
-// What the rows of the screen are made from, read in the background.
-struct Loaded {
-    FormValues values;
-    QString valuesProblem;
-    std::vector<FillRow> rows;
-    bool schemaMissing = false;
-};
-
-// The fill, its check and the facts of the file written.
-struct Filled {
-    FillResult result;
-    std::optional<BWFormInfo> info;
-};
-
-}  // namespace
-
-void FormFillPage::startLoading() {
-    qInfo().noquote() << QString::asprintf("[OPEN] tap→onAppear %.0fms", sinceTap());
-    const int generation = ++loadGeneration_;
-    runInBackground(
-        this,
-        [form = form_, profile = profile_, application = application_, folder = folder_] {
-            QElapsedTimer t;
-            t.start();
-            FormValuesRead read = readFormValues(folder, form.id);
-            Loaded loaded{std::move(read.values), q(read.problem), {}, false};
-            const double valuesMs = double(t.nsecsElapsed()) / 1e6;
-            t.restart();
-            const std::vector<BWFieldSpec> schema = SchemaCache::lookup(form.id);
-            const double schemaMs = double(t.nsecsElapsed()) / 1e6;
-            t.restart();
-            if (!schema.empty()) loaded.rows = buildFillRows(form, schema, profile, application, loaded.values);
-            const double buildMs = double(t.nsecsElapsed()) / 1e6;
-            qInfo().noquote() << QString::asprintf("[OPEN] bg values %.0fms · schema %.0fms · build %.0fms (%d rows)",
-                                                   valuesMs, schemaMs, buildMs, int(loaded.rows.size()));
-            loaded.schemaMissing = schema.empty();
-            return loaded;
-        },
-        [this, generation](Loaded got) {
-            if (loadGeneration_ != generation) return;  // records changed meanwhile: a newer load runs
-            valuesProblem_ = got.valuesProblem;
-            if (!valuesProblem_.isEmpty()) errorText_ = valuesProblem_;
-            saved_ = got.values;
-            local_ = std::move(got.values);
-            views_ = std::move(got.rows);
-            if (got.schemaMissing)
-                errorText_ = QStringLiteral("找不到 schema 资源 ") + q(form_.id) + QStringLiteral(".schema.json");
-            loading_ = false;
-            qInfo().noquote() << QString::asprintf("[OPEN] tap→published %.0fms", sinceTap());
-            updateButtons();
-            showStatus();
-            buildRows();
-            emit loaded();
-        });
-}
-
-void FormFillPage::saveLocal() {
-    // Before the rows exist nothing on this screen has been edited; writing then would empty the file.
-    // Nor is a values file that did not read ever written over.
-    if (loading_ || views_.empty() || !valuesProblem_.isEmpty()) return;
-    FormValues keep = ownValuesToKeep(views_, local_);
-    if (keep == saved_) return;  // nothing to write (nor a file to create)
-    if (saveFormValues(folder_, form_.id, keep)) saved_ = std::move(keep);
-}
-
-QString FormFillPage::localValue(const std::string &path) const {
-    auto it = local_.find(path);
-    return it == local_.end() ? QString() : q(it->second);
-}
-
-void FormFillPage::setLocal(const std::string &path, const QString &value) {
-    local_[path] = value.toStdString();
-    // Written as it changes: closing the screen or the application mid-typing loses nothing.
-    saveLocal();
-}
-
-std::vector<BWIssue> FormFillPage::errorList() const {
-    std::vector<BWIssue> list;
-    if (!result_) return list;
-    list = result_->missing;
-    list.insert(list.end(), result_->formatErr.begin(), result_->formatErr.end());
-    return list;
-}
+FormFillPage::~FormFillPage() = default;
 
 QString FormFillPage::issueName(const BWIssue &issue) {
     if (!issue.label.empty()) return q(issue.label);
@@ -245,42 +160,45 @@ QString FormFillPage::issueName(const BWIssue &issue) {
 }
 
 void FormFillPage::updateButtons() {
-    const bool success = showSuccess_ && result_ && !outputPath_.isEmpty();
+    const FillSession &s = *session_;
+    const bool success = s.passed() && s.result() && !s.outputPath().isEmpty();
     importButton_->setVisible(!success);
     fillButton_->setVisible(!success);
     doneButton_->setVisible(success);
-    importButton_->setEnabled(!loading_ && !busy_);
-    fillButton_->setEnabled(!loading_ && !busy_ && valuesProblem_.isEmpty());
-    fillButton_->setText(busy_ ? QStringLiteral("正在填写并校验…") : QStringLiteral("一键填写PDF并校验"));
+    importButton_->setEnabled(!s.loading() && !s.busy());
+    fillButton_->setEnabled(s.canFill());
+    fillButton_->setText(s.busy() ? QStringLiteral("正在填写并校验…") : QStringLiteral("一键填写PDF并校验"));
     pages_->setCurrentWidget(success ? success_ : rowsPage_);
 }
 
 void FormFillPage::showStatus() {
     clearLayout(status_->layout());
     auto *layout = static_cast<QVBoxLayout *>(status_->layout());
-    if (!errorText_.isEmpty()) {
+    const QString &errorText = session_->errorText();
+    const std::optional<BWValidation> &result = session_->result();
+    if (!errorText.isEmpty()) {
         auto *panel = tintedPanel(Icons::errorRed());
         auto *h = new QHBoxLayout(panel);
         h->addWidget(iconLabel(QStringLiteral("xmark.octagon.fill"), Icons::errorRed(), 18), 0, Qt::AlignTop);
-        auto *text = label(errorText_, Style::callout);
+        auto *text = label(errorText, Style::callout);
         text->setObjectName(QStringLiteral("errorText"));
         text->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(text, 1);
         layout->addWidget(panel);
-    } else if (!showSuccess_ && result_ && (!errorList().empty() || !result_->full)) {
+    } else if (!session_->passed() && result && (!errorList().empty() || !result->full)) {
         const auto list = errorList();
         const int count = int(list.size());
-        const int current = std::max(0, std::min(count - 1, errorCursor_));
+        const int current = std::max(0, std::min(count - 1, session_->issueCursor()));
         auto *panel = tintedPanel(Icons::warningOrange());
         auto *col = new QVBoxLayout(panel);
         auto *top = new QHBoxLayout;
         top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), Icons::warningOrange(), 18));
         const QString counts = QStringLiteral("%1 项必填缺失、%2 项格式错误")
-                                   .arg(result_->missing.size())
-                                   .arg(result_->formatErr.size());
+                                   .arg(result->missing.size())
+                                   .arg(result->formatErr.size());
         // A check that did not run to its end never reads as passed: what it found so far is listed.
-        auto *headline = label(!result_->full ? QStringLiteral("未能完整校验") + (count ? QStringLiteral("：已查到 ") + counts : QString())
+        auto *headline = label(!result->full ? QStringLiteral("未能完整校验") + (count ? QStringLiteral("：已查到 ") + counts : QString())
                                               : QStringLiteral("还有 ") + counts,
                                Style::headline, Tone::primary, QFont::DemiBold);
         headline->setObjectName(QStringLiteral("issueHeadline"));
@@ -323,15 +241,16 @@ void FormFillPage::showStatus() {
         jump->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 2px;"));
         connect(jump, &QPushButton::clicked, this, &FormFillPage::scrollToCurrent);
         col->addWidget(jump);
-        if (!result_->full) addIncompleteNote(col);
+        if (!result->full) addIncompleteNote(col);
         layout->addWidget(panel);
     }
     status_->setVisible(layout->count() > 0);
 }
 
 void FormFillPage::addIncompleteNote(QVBoxLayout *to) const {
-    QString reason = result_->incomplete.empty() ? QString() : q(result_->incomplete.front());
-    if (result_->incomplete.size() > 1) reason += QStringLiteral(" 等 %1 处").arg(result_->incomplete.size());
+    const BWValidation &result = *session_->result();
+    QString reason = result.incomplete.empty() ? QString() : q(result.incomplete.front());
+    if (result.incomplete.size() > 1) reason += QStringLiteral(" 等 %1 处").arg(result.incomplete.size());
     auto *why = label(QStringLiteral("原因：") + (reason.isEmpty() ? QStringLiteral("表单的检查脚本没有全部运行") : reason),
                       Style::caption, Tone::secondary);
     why->setObjectName(QStringLiteral("incompleteReason"));
@@ -359,32 +278,39 @@ void FormFillPage::updateRowWidth() {
             if (auto *l = row->findChild<QWidget *>(QStringLiteral("rowLabel"))) l->setFixedWidth(labelWidth() - 16);
 }
 
+std::vector<std::pair<QString, size_t>> FormFillPage::shownRows() const {
+    // The rows shown: editable ones, those with a value, the required ones and those in error,
+    // grouped in the order each group first appears, schema order inside a group.
+    const std::vector<FillRow> &views = session_->rows();
+    const std::set<std::string> &issues = session_->issuePaths();
+    std::vector<QString> groups;
+    std::map<QString, std::vector<size_t>> members;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const FillRow &view = views[i];
+        if (view.readonly && view.value.empty() && !view.required && !issues.contains(view.path)) continue;
+        const QString group = view.group.empty() ? QStringLiteral("其它") : q(view.group);
+        if (!members.contains(group)) groups.push_back(group);
+        members[group].push_back(i);
+    }
+    std::vector<std::pair<QString, size_t>> shown;
+    for (const QString &group : groups) {
+        bool first = true;
+        for (size_t i : members[group]) {
+            shown.emplace_back(first ? group : QString(), i);
+            first = false;
+        }
+    }
+    return shown;
+}
+
 void FormFillPage::buildRows() {
     ++rowsGeneration_;
     clearLayout(rowsLayout_);
     loadingLabel_ = nullptr;
     rowWidgets_.clear();
     marked_ = nullptr;
-    pending_.clear();
+    pending_ = shownRows();
     pendingAt_ = 0;
-    // The rows shown: editable ones, those with a value, the required ones and those in error,
-    // grouped in the order each group first appears, schema order inside a group.
-    std::vector<QString> groups;
-    std::map<QString, std::vector<size_t>> members;
-    for (size_t i = 0; i < views_.size(); ++i) {
-        const FillRow &view = views_[i];
-        if (view.readonly && view.value.empty() && !view.required && !errorPaths_.contains(view.path)) continue;
-        const QString group = view.group.empty() ? QStringLiteral("其它") : q(view.group);
-        if (!members.contains(group)) groups.push_back(group);
-        members[group].push_back(i);
-    }
-    for (const QString &group : groups) {
-        bool first = true;
-        for (size_t i : members[group]) {
-            pending_.emplace_back(first ? group : QString(), i);
-            first = false;
-        }
-    }
     buildMoreRows();
     if (!rowsReported_) {
         rowsReported_ = true;
@@ -401,9 +327,10 @@ void FormFillPage::buildMoreRows() {
     for (; pendingAt_ < end; ++pendingAt_) {
         const auto &[group, index] = pending_[pendingAt_];
         if (!group.isEmpty()) rowsLayout_->addWidget(sectionHeader(group));
-        QWidget *row = makeRow(views_[index]);
+        const FillRow &view = session_->rows()[index];
+        QWidget *row = makeRow(view);
         rowsLayout_->addWidget(row);
-        rowWidgets_[views_[index].path] = row;
+        rowWidgets_[view.path] = row;
     }
     if (pendingAt_ < pending_.size()) {
         const int generation = rowsGeneration_;
@@ -420,7 +347,6 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(6, 2, 6, 2);
     h->setSpacing(10);
-    const bool inError = errorPaths_.contains(view.path);
 
     // The label column: the lock of a read-only row, the label (wrapping), a red "*" for a
     // required question of the form's own; right-aligned against the value.
@@ -431,7 +357,6 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (inError) name->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
     auto *lock = view.readonly ? iconLabel(QStringLiteral("lock.fill"), Icons::tertiaryText(), 11) : new QLabel;
     lock->setFixedWidth(12);
     lock->setObjectName(QStringLiteral("lockColumn"));
@@ -439,17 +364,11 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
     name->setFixedWidth(labelWidth() - 16);
     h->addWidget(name);
 
-    if (inError)
-        row->setToolTip(view.readonly ? QStringLiteral("此项必填但档案为空——请到左侧档案补充") : QStringLiteral("格式有误，请修正"));
-    else if (view.readonly)
-        row->setToolTip(QStringLiteral("此字段来自申请人档案/申请信息，只读；如需修改，返回申请人页面修改。"));
-
     const std::string path = view.path;
     QWidget *editor = nullptr;
     if (view.readonly) {
-        auto *value = label(view.value.empty() ? QStringLiteral("—") : q(view.value), Style::callout,
-                            inError ? Tone::primary : Tone::secondary);
-        if (inError) value->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::errorRed().name()));
+        auto *value = label(view.value.empty() ? QStringLiteral("—") : q(view.value), Style::callout, Tone::secondary);
+        value->setObjectName(QStringLiteral("rowValue"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         editor = value;
     } else if (view.type == "dropdown") {
@@ -481,9 +400,25 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
         connect(field, &QLineEdit::textEdited, this, [this, path](const QString &v) { setLocal(path, v); });
         editor = field;
     }
-    editor->setObjectName(QStringLiteral("rowEditor"));
+    if (editor->objectName().isEmpty()) editor->setObjectName(QStringLiteral("rowEditor"));
     h->addWidget(editor, 1);
+    markRow(row, view, session_->issuePaths().contains(view.path));
     return row;
+}
+
+// The row as the last check left it: its label (and a read-only value) red while in error.
+void FormFillPage::markRow(QWidget *row, const FillRow &view, bool inError) const {
+    if (row->property("inError").isValid() && row->property("inError").toBool() == inError) return;
+    row->setProperty("inError", inError);
+    const QString red = inError ? QStringLiteral("color: %1;").arg(Icons::errorRed().name()) : QString();
+    if (auto *name = row->findChild<QLabel *>(QStringLiteral("rowLabel"))) name->setStyleSheet(red);
+    if (auto *value = row->findChild<QLabel *>(QStringLiteral("rowValue"))) value->setStyleSheet(red);
+    if (inError)
+        row->setToolTip(view.readonly ? QStringLiteral("此项必填但档案为空——请到左侧档案补充") : QStringLiteral("格式有误，请修正"));
+    else if (view.readonly)
+        row->setToolTip(QStringLiteral("此字段来自申请人档案/申请信息，只读；如需修改，返回申请人页面修改。"));
+    else
+        row->setToolTip(QString());
 }
 
 QWidget *FormFillPage::rowWidget(const std::string &path) const {
@@ -492,9 +427,7 @@ QWidget *FormFillPage::rowWidget(const std::string &path) const {
 }
 
 void FormFillPage::step(int delta) {
-    const int count = int(errorList().size());
-    if (count == 0) return;
-    errorCursor_ = ((errorCursor_ + delta) % count + count) % count;
+    if (!session_->step(delta)) return;
     showStatus();
     scrollToCurrent();
 }
@@ -502,7 +435,7 @@ void FormFillPage::step(int delta) {
 void FormFillPage::scrollToCurrent() {
     const auto list = errorList();
     if (list.empty()) return;
-    const BWIssue &issue = list[size_t(std::min(int(list.size()) - 1, errorCursor_))];
+    const BWIssue &issue = list[size_t(std::min(int(list.size()) - 1, session_->issueCursor()))];
     // The row may not be built yet: build the rest now.
     while (!rowWidget(issue.path) && pendingAt_ < pending_.size()) buildMoreRows();
     QWidget *row = rowWidget(issue.path);
@@ -528,55 +461,30 @@ void FormFillPage::scrollToCurrent() {
     QTimer::singleShot(0, this, centre);
 }
 
-void FormFillPage::fill() {
-    if (busy_ || loading_ || !valuesProblem_.isEmpty()) return;
-    busy_ = true;
-    errorText_.clear();
-    result_.reset();
-    outputInfo_.reset();
-    errorPaths_.clear();
-    showSuccess_ = false;
-    errorCursor_ = 0;
-    updateButtons();
-    showStatus();
-    runInBackground(
-        this,
-        [form = form_, profile = profile_, application = application_, folder = folder_, local = local_] {
-            Filled filled{fillAndCheck(form, profile, application, folder, local), std::nullopt};
-            if (filled.result.outcome) {
-                try {
-                    filled.info = Bramwick::formInfo(filled.result.outcome->output.toStdString());
-                } catch (const std::exception &) {
-                }
-            }
-            return filled;
-        },
-        [this](Filled filled) {
-            busy_ = false;
-            if (!filled.result.outcome) {
-                errorText_ = q(filled.result.errorText);
-                updateButtons();
-                showStatus();
-            } else {
-                showCheck(filled.result.outcome->validation, filled.result.outcome->output, filled.info);
-            }
-            emit fillFinished();
-        });
+void FormFillPage::showCheck(const BWValidation &check, const QString &output,
+                             const std::optional<BWFormInfo> &info) {
+    session_->takeCheck(check, output, info);
+    showVerdict();
 }
 
-void FormFillPage::showCheck(const BWValidation &check, const QString &output,
-                              const std::optional<BWFormInfo> &info) {
-    errorText_.clear();
-    result_ = check;
-    outputPath_ = output;
-    outputInfo_ = info;
-    errorCursor_ = 0;
-    errorPaths_.clear();
-    for (const BWIssue &i : check.missing) errorPaths_.insert(i.path);
-    for (const BWIssue &i : check.formatErr) errorPaths_.insert(i.path);
-    showSuccess_ = check.passed();
-    if (showSuccess_) showSuccessPanel();
-    buildRows();
+// The outcome of a fill on screen: the success panel, or the rows marked with the issues. When
+// the same rows stay shown (the usual case) they are marked where they stand, not made again.
+void FormFillPage::showVerdict() {
+    if (session_->passed()) showSuccessPanel();
+    if (marked_) {
+        marked_->setAutoFillBackground(false);
+        marked_->setPalette(QPalette());
+        marked_ = nullptr;
+    }
+    if (!session_->loading() && shownRows() == pending_) {
+        const std::vector<FillRow> &views = session_->rows();
+        for (size_t k = 0; k < pendingAt_; ++k) {
+            const FillRow &view = views[pending_[k].second];
+            if (QWidget *row = rowWidget(view.path)) markRow(row, view, session_->issuePaths().contains(view.path));
+        }
+    } else {
+        buildRows();
+    }
     updateButtons();
     showStatus();
 }
@@ -592,28 +500,29 @@ void FormFillPage::showSuccessPanel() {
     auto *title = label(QStringLiteral("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto *file = label(QFileInfo(outputPath_).fileName(), Style::body, Tone::secondary);
+    const FillSession &s = *session_;
+    auto *file = label(QFileInfo(s.outputPath()).fileName(), Style::body, Tone::secondary);
     file->setObjectName(QStringLiteral("outputName"));
     file->setAlignment(Qt::AlignHCenter);
     layout->addWidget(file);
-    if (outputInfo_) {
+    if (const auto &info = s.outputInfo()) {
         QString facts = QStringLiteral("%1 · 版本 %2 · ")
-                            .arg(q(outputInfo_->form.empty() ? form_.id : outputInfo_->form),
-                                 outputInfo_->edition.empty() ? QStringLiteral("未标明") : q(outputInfo_->edition));
-        facts += !outputInfo_->certified ? QStringLiteral("没有官方认证签名")
-                 : outputInfo_->intact   ? QStringLiteral("官方认证完好")
-                                         : QStringLiteral("官方认证已失效");
-        auto *info = label(facts, Style::callout, Tone::secondary);
-        info->setObjectName(QStringLiteral("formFacts"));
-        info->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(info);
+                            .arg(q(info->form.empty() ? s.form().id : info->form),
+                                 info->edition.empty() ? QStringLiteral("未标明") : q(info->edition));
+        facts += !info->certified ? QStringLiteral("没有官方认证签名")
+                 : info->intact   ? QStringLiteral("官方认证完好")
+                                  : QStringLiteral("官方认证已失效");
+        auto *factsLabel = label(facts, Style::callout, Tone::secondary);
+        factsLabel->setObjectName(QStringLiteral("formFacts"));
+        factsLabel->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(factsLabel);
     }
-    if (result_ && !result_->warnings.empty()) {
+    if (s.result() && !s.result()->warnings.empty()) {
         // Fields the form only colours red: they do not stop its Validate button.
         QStringList names;
-        for (const BWIssue &w : result_->warnings) names << issueName(w);
+        for (const BWIssue &w : s.result()->warnings) names << issueName(w);
         auto *note = label(QStringLiteral("另有 %1 项在 Adobe Reader 里会标红（不影响通过）：%2")
-                               .arg(result_->warnings.size())
+                               .arg(s.result()->warnings.size())
                                .arg(names.join(QStringLiteral("、"))),
                            Style::callout);
         note->setObjectName(QStringLiteral("checkWarnings"));
@@ -638,7 +547,7 @@ void FormFillPage::showSuccessPanel() {
     buttons->addStretch(1);
     auto *open = new QPushButton(Icons::icon(QStringLiteral("arrow.up.forward.app")), QStringLiteral("打开 PDF"));
     open->setObjectName(QStringLiteral("openPdf"));
-    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outputPath_)); });
+    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(session_->outputPath())); });
 #if defined(Q_OS_MACOS)
     const QString revealText = QStringLiteral("在 Finder 显示");
 #else
@@ -646,7 +555,7 @@ void FormFillPage::showSuccessPanel() {
 #endif
     auto *reveal = new QPushButton(Icons::icon(QStringLiteral("magnifyingglass")), revealText);
     reveal->setObjectName(QStringLiteral("revealPdf"));
-    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(outputPath_); });
+    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(session_->outputPath()); });
     buttons->addWidget(open);
     buttons->addWidget(reveal);
     buttons->addStretch(1);
@@ -661,22 +570,4 @@ QWidget *FormFillPage::openImport() {
     connect(sheet, &ProfileImportSheet::imported, this, &FormFillPage::importShared);
     sheet->open();
     return sheet;
-}
-
-void FormFillPage::recordsChanged(const ClientProfile &profile, const Application &application) {
-    profile_ = profile;
-    application_ = application;
-    if (loading_) {  // the running load has older records: read again
-        startLoading();
-        return;
-    }
-    FormValuesRead read = readFormValues(folder_, form_.id);
-    valuesProblem_ = q(read.problem);
-    local_ = saved_ = std::move(read.values);
-    const auto schema = SchemaCache::lookup(form_.id);
-    if (!schema.empty()) views_ = buildFillRows(form_, schema, profile_, application_, local_);
-    errorText_ = valuesProblem_;
-    updateButtons();
-    showStatus();
-    buildRows();
 }

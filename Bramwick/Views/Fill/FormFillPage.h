@@ -12,6 +12,7 @@
 
 #include "EngineClient/BWRecords.h"
 #include "Forms/FillRow.h"
+#include "Forms/FillSession.h"
 #include "Forms/FormMapping.h"
 #include "Model/Application.h"
 #include "Model/ClientProfile.h"
@@ -32,39 +33,42 @@ public:
     ~FormFillPage() override;
 
     // The moment the user tapped a form in the forms list, for the "[OPEN]" timing lines.
-    static void markTap();
+    static void markTap() { FillSession::markTap(); }
 
-    bool loading() const { return loading_; }
-    bool busy() const { return busy_; }
-    const std::vector<FillRow> &views() const { return views_; }
-    const std::optional<BWValidation> &result() const { return result_; }
-    const std::optional<BWFormInfo> &outputInfo() const { return outputInfo_; }
-    QString errorText() const { return errorText_; }
-    QString outputPath() const { return outputPath_; }
-    bool showSuccess() const { return showSuccess_; }
+    // What the screen shows: the form's rows, its answers and the last fill's check.
+    FillSession &session() const { return *session_; }
+    bool loading() const { return session_->loading(); }
+    bool busy() const { return session_->busy(); }
+    const std::vector<FillRow> &views() const { return session_->rows(); }
+    const std::optional<BWValidation> &result() const { return session_->result(); }
+    const std::optional<BWFormInfo> &outputInfo() const { return session_->outputInfo(); }
+    QString errorText() const { return session_->errorText(); }
+    QString outputPath() const { return session_->outputPath(); }
+    bool showSuccess() const { return session_->passed(); }
     // The issues of the last check: the missing ones, then the malformed ones.
-    std::vector<BWIssue> errorList() const;
-    int errorCursor() const { return errorCursor_; }
-    const std::set<std::string> &errorPaths() const { return errorPaths_; }
+    std::vector<BWIssue> errorList() const { return session_->issues(); }
+    int errorCursor() const { return session_->issueCursor(); }
+    const std::set<std::string> &errorPaths() const { return session_->issuePaths(); }
 
-    // A value of the form's own questions, as its row's editor reads and writes it.
-    QString localValue(const std::string &path) const;
-    void setLocal(const std::string &path, const QString &value);
+    QString localValue(const std::string &path) const { return session_->localValue(path); }
+    void setLocal(const std::string &path, const QString &value) { session_->setLocal(path, value); }
     // The row of a question, once it is built; null when the row is hidden or not built yet.
     QWidget *rowWidget(const std::string &path) const;
     QScrollArea *rowsArea() const { return scroll_; }
     // Whether every shown row has its widgets (they are made a few at a time after loading).
-    bool rowsBuilt() const { return !loading_ && pendingAt_ == pending_.size(); }
+    bool rowsBuilt() const { return !loading() && pendingAt_ == pending_.size(); }
 
     // Fills the blank form and checks it in the background; fillFinished when done.
-    void fill();
+    void fill() { session_->fill(); }
     // Shows the check of a filled version: the success panel only when the form's Validate button
     // would pass it, else the issues to step through (and why the check is incomplete, if it is).
     void showCheck(const BWValidation &check, const QString &output, const std::optional<BWFormInfo> &info);
     // Moves to the previous (-1) or next (+1) issue, wrapping around, and scrolls its row into the centre.
     void step(int delta);
     // The records changed under the screen (an import): rows rebuilt with the values file read again.
-    void recordsChanged(const ClientProfile &profile, const Application &application);
+    void recordsChanged(const ClientProfile &profile, const Application &application) {
+        session_->recordsChanged(profile, application);
+    }
     // Opens the import sheet with the filled-PDF source chosen.
     QWidget *openImport();
 
@@ -81,41 +85,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startLoading();
-    void saveLocal();
     void updateButtons();
     void showStatus();
+    void showVerdict();
     void buildRows();
     void buildMoreRows();
+    // The rows shown, in order: (group header text or empty, row index).
+    std::vector<std::pair<QString, size_t>> shownRows() const;
     QWidget *makeRow(const FillRow &view);
+    void markRow(QWidget *row, const FillRow &view, bool inError) const;
     void scrollToCurrent();
     void showSuccessPanel();
     void addIncompleteNote(QVBoxLayout *to) const;
     int labelWidth() const;
     void updateRowWidth();
 
-    FormMapping form_;
-    ClientProfile profile_;
-    Application application_;
-    QString folder_;
-
-    std::vector<FillRow> views_;
-    std::map<std::string, std::string> local_;
-    std::map<std::string, std::string> saved_;  // what the values file holds, as this screen wrote or read it
-    std::set<std::string> errorPaths_;
-    std::optional<BWValidation> result_;
-    std::optional<BWFormInfo> outputInfo_;
-    bool busy_ = false;
-    bool loading_ = true;
-    QString errorText_;
-    // Why the form's own answers could not be read: then nothing is filled or written over them.
-    QString valuesProblem_;
-    QString outputPath_;
-    bool showSuccess_ = false;
-    int errorCursor_ = 0;
+    FillSession *session_ = nullptr;
     int rowWidth_ = 0;
     bool rowsReported_ = false;
-    int loadGeneration_ = 0;  // a load started again drops the older one's result
     int rowsGeneration_ = 0;  // rows of an older build stop being added
 
     // The rows still to build, in order: (group header text or empty, row index).
