@@ -235,6 +235,30 @@ TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
     settle(20);
     EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");
     EXPECT_EQ(profileOnDisk().email, "new@example.com");
+    EXPECT_FALSE(detail_->findChild<QLabel *>("messageText")->isVisible()) << "another field's change is no news";
+}
+
+// The very field being typed in changes elsewhere: the typed value stays, the consultant is told,
+// and leaving the field writes what was typed.
+TEST_F(MemberScreen, AChangeElsewhereToTheFieldBeingTypedIsToldAndTheTypedValueKept) {
+    detail_->setEditing(true);
+    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市"));
+    city->setFocus();
+    city->selectAll();
+    QTest::keyClicks(city, QStringLiteral("Shanghai"));
+    ClientProfile other = profileOnDisk();
+    other.birthCity = "Hangzhou";
+    ASSERT_TRUE(AppStore::saveProfile(other, member_));
+    store_->reload();
+    settle(20);
+    EXPECT_EQ(city->text(), QStringLiteral("Shanghai"));
+    auto *message = detail_->findChild<QLabel *>("messageText");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().contains(QStringLiteral("出生城市"))) << message->text().toStdString();
+    QTest::keyClick(city, Qt::Key_Tab);
+    settle(20);
+    EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");
 }
 
 // The questionnaire review pushed from the member screen: empty state, an import read in the

@@ -148,6 +148,7 @@ void RecordEditor::rebuild() {
 QWidget *RecordEditor::makeValue(Row &row) {
     const size_t index = size_t(&row - rows_.data());
     const QString text = row.spec.read ? row.spec.read() : QString();
+    row.base = text;
     using Kind = EditorRow::Kind;
     if (!editing_) {
         QString shown = text;
@@ -250,11 +251,15 @@ void RecordEditor::commit(size_t index) {
     if (!acceptable(row, text)) return;  // stays marked on screen, the record keeps its value
     row.hasPending = false;
     if (!row.spec.write) return;
-    if (row.spec.read && row.spec.read() == text) return;
+    if (row.spec.read && row.spec.read() == text) {
+        row.base = text;
+        return;
+    }
     if (!row.spec.write(text)) {
         emit writeFailed(row.spec.label);
         return;
     }
+    row.base = text;
     emit written();
 }
 
@@ -264,9 +269,17 @@ void RecordEditor::commitPending() {
 }
 
 void RecordEditor::showValue(Row &row) {
-    if (!row.value || row.hasPending || !row.spec.read) return;
-    if (row.value->hasFocus()) return;  // never under the typing hand
+    if (!row.value || !row.spec.read) return;
     const QString text = row.spec.read();
+    if (row.hasPending || row.value->hasFocus()) {
+        // Never under the typing hand; but the consultant hears that the value changed elsewhere.
+        if (text != row.base) {
+            row.base = text;
+            emit changedWhileTyping(row.spec.label);
+        }
+        return;
+    }
+    row.base = text;
     if (auto *edit = qobject_cast<QLineEdit *>(row.value.data())) {
         if (edit->text() != text) edit->setText(text);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(row.value.data())) {

@@ -62,6 +62,9 @@ public:
 signals:
     // A write failed; `label` names the row. The typed value stays on screen.
     void writeFailed(const QString &label);
+    // The record's value of the row being typed in changed elsewhere (another window, the command
+    // line). The typed value stays on screen and is written when the row is left.
+    void changedWhileTyping(const QString &label);
     void written();
 
 protected:
@@ -74,6 +77,7 @@ private:
         QPointer<QWidget> value;
         QString pending;  // typed, not yet written
         bool hasPending = false;
+        QString base;  // the record's value the row last showed or wrote
     };
     QWidget *makeValue(Row &row);
     void showValue(Row &row);
