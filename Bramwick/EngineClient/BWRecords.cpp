@@ -1,5 +1,7 @@
 #include "EngineClient/BWRecords.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -127,6 +129,10 @@ void to_json(json &j, const BWFieldSpec &v) {
     j = json{{"group", v.group}, {"label", v.label}, {"path", v.path}, {"required", v.required}, {"type", v.type}};
     if (v.options) j["options"] = *v.options;
     if (!v.som.empty()) j["som"] = v.som;
+    if (!v.asked.empty()) j["asked"] = v.asked;
+    if (!v.number.empty()) j["number"] = v.number;
+    if (v.row > 0) j["row"] = v.row;
+    if (!v.section.empty()) j["section"] = v.section;
 }
 void from_json(const json &j, BWFieldSpec &v) {
     requireObject(j, "field spec");
@@ -140,8 +146,17 @@ void from_json(const json &j, BWFieldSpec &v) {
     v.path = text(j, "path");
     v.required = boolean(j, "required");
     v.type = text(j, "type");
-    auto som = j.find("som");
-    v.som = som != j.end() && som->is_string() ? som->get<std::string>() : std::string();
+    // Newer answers describe the question in the form's own words; earlier ones did not.
+    auto optionalText = [&](const char *key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    v.som = optionalText("som");
+    v.asked = optionalText("asked");
+    v.number = optionalText("number");
+    v.section = optionalText("section");
+    auto row = j.find("row");
+    v.row = row != j.end() && row->is_number_integer() ? std::clamp(row->get<long long>(), 0LL, 1000LL) : 0;
 }
 
 void from_json(const json &j, BWFormInfo &v) {

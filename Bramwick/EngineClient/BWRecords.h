@@ -62,6 +62,12 @@ struct BWFieldSpec {
     bool required = false;
     std::optional<std::vector<BWFieldOption>> options;  // absent: the field has no list of choices
     std::string som;  // the form object's own path (how earlier versions named the question); may be empty
+    // The form's own words for the question (its assist text), its number as printed ("8B"), its
+    // row in a table (0: none) and the heading of its part of the form ("PASSPORT"). May be empty.
+    std::string asked;
+    std::string number;
+    int row = 0;
+    std::string section;
 
     const std::string &id() const { return path; }
     bool operator==(const BWFieldSpec &) const = default;

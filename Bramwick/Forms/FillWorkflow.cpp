@@ -152,40 +152,56 @@ std::map<std::string, std::string> ownValuesToKeep(const std::vector<FillRow> &r
     return kept;
 }
 
-FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
-                        const QString &memberFolder, const std::map<std::string, std::string> &local) {
-    FillResult result;
+QString blankFormPath(const FormMapping &form, std::string *problem) {
     const QString blank = resourcePath(QString::fromStdString(form.blank) + QStringLiteral(".pdf"));
-    if (blank.isEmpty()) {
-        result.errorText = "找不到空白表 " + form.blank + ".pdf：请在应用的表单区从官网下载，或把它放进 " +
-                           userFormsFolder().toStdString();
-        return result;
-    }
-    // Filled and checked under a hidden temporary name; the version's name appears only for a whole
-    // file the engine has answered for. A fill that fails or is stopped leaves no version.
-    const std::string baseName = outputBaseName(form, profile);
-    const QString temporary = fillTemporaryPath(memberFolder, baseName);
+    if (blank.isEmpty() && problem)
+        *problem = "找不到空白表 " + form.blank + ".pdf：请在应用的表单区从官网下载，或把它放进 " +
+                   userFormsFolder().toStdString();
+    return blank;
+}
+
+FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const Application &application,
+                    const std::map<std::string, std::string> &local, const QString &output) {
+    FilledData result;
+    const QString blank = blankFormPath(form, &result.errorText);
+    if (blank.isEmpty()) return result;
     const auto specs = SchemaCache::lookup(form.id);
     const auto rows = specs.empty() ? std::vector<FillRow>{}
                                     : buildFillRows(form, specs, profile, application, local);
     auto data = engineFillData(form, profile, application, local, rows, workLocationList());
+    result.data = data;
     for (const std::string &path : strayBlankValues(form, blank, specs)) data.emplace(path, std::string());
     try {
-        Bramwick::fill(blank.toStdString(), temporary.toStdString(), fillDataJSON(data));
-        BWValidation check = Bramwick::validate(temporary.toStdString());
-        const QString output = publishVersion(temporary, memberFolder, baseName);
-        if (output.isEmpty()) {
-            QFile::remove(temporary);
-            result.errorText = "无法在成员文件夹中新建输出文件（文件夹只读或磁盘已满）";
-            return result;
-        }
-        result.outcome = FillOutcome{output, std::move(check)};
-        // Kept beside the version for the forms panel; a failed write only loses that summary.
-        saveCheckSummary(output, CheckSummary{int(result.outcome->validation.missing.size()),
-                                              int(result.outcome->validation.formatErr.size())});
+        Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
+        result.validation = Bramwick::validate(output.toStdString());
     } catch (const BWError &e) {
         result.errorText = e.displayText();
-        QFile::remove(temporary);
     }
+    return result;
+}
+
+FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
+                        const QString &memberFolder, const std::map<std::string, std::string> &local) {
+    FillResult result;
+    // Filled and checked under a hidden temporary name; the version's name appears only for a whole
+    // file the engine has answered for. A fill that fails or is stopped leaves no version.
+    const std::string baseName = outputBaseName(form, profile);
+    const QString temporary = fillTemporaryPath(memberFolder, baseName);
+    FilledData filled = fillInto(form, profile, application, local, temporary);
+    if (!filled.validation) {
+        result.errorText = filled.errorText;
+        QFile::remove(temporary);
+        return result;
+    }
+    const QString output = publishVersion(temporary, memberFolder, baseName);
+    if (output.isEmpty()) {
+        QFile::remove(temporary);
+        result.errorText = "无法在成员文件夹中新建输出文件（文件夹只读或磁盘已满）";
+        return result;
+    }
+    result.outcome = FillOutcome{output, std::move(*filled.validation)};
+    // Kept beside the version for the forms panel; a failed write only loses that summary.
+    saveCheckSummary(output, CheckSummary{int(result.outcome->validation.missing.size()),
+                                          int(result.outcome->validation.formatErr.size())});
     return result;
 }

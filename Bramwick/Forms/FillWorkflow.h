@@ -60,6 +60,19 @@ struct FillResult {
     std::string errorText;               // the message when it failed
 };
 
+// The blank form's file in the resources; empty (and why in `problem`) when it is not there.
+QString blankFormPath(const FormMapping &form, std::string *problem = nullptr);
+
+struct FilledData {
+    std::map<std::string, std::string> data;  // what was filled, by path (empty values left out)
+    std::optional<BWValidation> validation;   // the check of the file written; unset on failure
+    std::string errorText;
+};
+
+// Fills the blank form into `output` (any path) and checks it: no version name, no summary.
+FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const Application &application,
+                    const std::map<std::string, std::string> &local, const QString &output);
+
 // Runs the whole fill and check. `local` holds the form's own values (the values file).
 // Blocks its thread (the engine calls); touches nothing but the output file.
 FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,

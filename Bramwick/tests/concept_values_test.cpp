@@ -6,14 +6,19 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "Forms/ConceptValues.h"
 #include "Forms/FillRow.h"
 #include "Forms/FillData.h"
 #include "Forms/FormValues.h"
 #include "Model/ArchiveFileRead.h"
-#include "Forms/LabelTranslations.h"
+#include "Forms/FormCatalog.h"
+#include "Forms/QuestionWords.h"
 #include "Forms/SchemaCache.h"
 
 namespace {
@@ -237,60 +242,121 @@ TEST(FormValuesFile, EarlierPathsMoveToTheirQuestionWhenUnambiguous) {
     EXPECT_EQ(migrateFormValues(both, SchemaCache::lookup("IMM5257")), both);
 }
 
-TEST(LabelTranslationTable, EveryEntryCoveringEveryLabelOfTheTable) {
-    EXPECT_EQ(labelTranslationCount(), 105);
+TEST(QuestionWords, TheNumberAndRowAreNotPartOfTheWords) {
     struct Case {
-        const char *label;
-        const char *shown;
+        const char *asked, *words;
     };
     const Case cases[] = {
-        {"Address", "地址 Address"},
-        {"DOB Year", "出生年 Year of Birth"},
-        {"UCI Client ID", "客户唯一标识(UCI) UCI"},
-        {"b) Other", "b) 其他 Other"},
-        {"Same As Mailing Indicator", "与邮寄地址相同 Same as Mailing Address"},
-        {"What type of work permit are you applying for?", "申请的工作许可类型 Type of work permit"},
-        {"d) If you answered “yes” to question 2a), 2b), or 2C please provide details.",
-         "d) 若2a)、2b)或2c)答“是”，请提供详情 Details for 2a)/2b)/2c)"},
-        {"d) If you answered “yes” to question 2a), 2b), or 2c) please provide details.",
-         "d) 若2a)、2b)或2c)答“是”，请提供详情 Details for 2a)/2b)/2c)"},
-        // Not in the table, or not the same case: unchanged.
-        {"address", "address"},
-        {"Visa Choice1", "Visa Choice1"},
+        {"Question 8 B Row 1 Country. If you replied Yes to question 8 A, please give your previous country of residence.",
+         "Country. If you replied Yes to question 8 A, please give your previous country of residence."},
+        {"Personal Details Section Question 1 Family name as shown on your passport or travel document",
+         "Family name as shown on your passport or travel document"},
+        {"1d. Have you taken a test form a designated testing agency", "Have you taken a test form a designated testing agency"},
+        {"Employment Record 2 City/Town", "City/Town"},
+        {"Question 11 d) From Date. The start date", "From Date. The start date"},
+        {"Question 2 I want service in [language]", "I want service in [language]"},
+        {"Question 4 Row 2 Name. The name of the second person", "Name. The name of the second person"},
+        // Not a number: kept as it is.
+        {"US PR Card Question 1. Are you a lawful permanent resident of the United States?",
+         "US PR Card Question 1. Are you a lawful permanent resident of the United States?"},
+        {"Signature date", "Signature date"},
         {"", ""},
     };
-    for (const Case &c : cases) EXPECT_EQ(translatedLabel(c.label), c.shown) << c.label;
+    for (const Case &c : cases) EXPECT_EQ(questionWords(c.asked), c.words) << c.asked;
 }
 
-// The real forms' labels: every label of both schemas that a consultant reads on the fill screen
-// is shown in Chinese and English. The barcode captions stay as they are, and so do the few
-// captions the table does not hold (IMM 5257's own wording of the military-service details).
-TEST(LabelTranslationTable, TranslatesTheLabelsOfTheRealForms) {
-    const std::set<std::string> untranslated = {
-        "Visa Choice1", "Visa Choice2", "Visa Choice3", "C1 Certificate Issue Date", "Country of issue",
-        "Barcode 1", "Barcode 2", "Barcode 3", "Barcode 4", "Barcode 5",
-        "IMM5257_02-2018_1", "IMM5257_02-2018_2", "IMM5257_02-2018_3", "IMM5257_02-2018_4",
-        "IMM5257_02-2018_5", "IMM1295_06-2018_1", "IMM1295_06-2018_2", "IMM1295_06-2018_3",
-        "IMM1295_06-2018_4", "IMM1295_06-2018_5",
-        "b) If you answered yes to question 4a), please provide dates of service and countries where you served."};
-    std::set<std::string> seen;
-    for (const char *form : {"IMM5257", "IMM1295"}) {
-        const auto specs = SchemaCache::lookup(form);
-        ASSERT_GT(specs.size(), 150u) << form;
-        for (const auto &s : specs) {
-            if (s.label.empty() || untranslated.count(s.label)) continue;
-            seen.insert(s.label);
-            const std::string shown = translatedLabel(s.label);
-            EXPECT_NE(shown, s.label) << form << " " << s.path;
-            // A Chinese rendering first: the text begins with a non-ASCII character, or with the
-            // item number of a numbered question ("a) ...", "4a) ...") and then one.
-            static const std::regex item("^[0-9]?[a-z]?\\) ");
-            std::smatch m;
-            const std::string afterItem = std::regex_search(shown, m, item) ? m.suffix().str() : shown;
-            EXPECT_TRUE(!afterItem.empty() && static_cast<unsigned char>(afterItem[0]) >= 0x80) << shown;
+// Every question of both real forms is shown in the form's own terms: its number, a Chinese and an
+// English label from the table, its part of the form by the form's heading, the whole question as
+// a tool tip; never a name of the form's inner structure ("PCR Indicator", "Contacts_Row2").
+TEST(QuestionWords, EveryQuestionOfTheRealFormsIsShownInTheFormsOwnTerms) {
+    auto humanized = [](const std::string &piece) {
+        std::string out;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const char c = piece[i];
+            if (i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
+                (std::islower(static_cast<unsigned char>(piece[i - 1])) || std::isdigit(static_cast<unsigned char>(piece[i - 1]))))
+                out += ' ';
+            out += c;
+        }
+        return out;
+    };
+    for (const char *formId : {"IMM5257", "IMM1295"}) {
+        const FormMapping *form = catalogForm(formId);
+        ASSERT_NE(form, nullptr);
+        const auto specs = SchemaCache::lookup(formId);
+        ASSERT_GT(specs.size(), 150u) << formId;
+        std::set<std::string> inner;  // the form's own names for its parts: CamelCase, digits, "_"
+        for (const BWFieldSpec &s : specs) {
+            std::string piece;
+            std::stringstream pieces(s.path);
+            while (std::getline(pieces, piece, '.')) {
+                piece = piece.substr(0, piece.find('['));
+                const bool camel = std::any_of(piece.begin() + 1, piece.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }) &&
+                                   std::any_of(piece.begin(), piece.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+                const bool odd = piece.find_first_of("0123456789_") != std::string::npos;
+                if (piece.size() >= 4 && (camel || odd) && piece != "form1") {
+                    inner.insert(piece);
+                    inner.insert(humanized(piece));
+                }
+            }
+        }
+        const auto rows = buildFillRows(*form, specs, ClientProfile{}, Application{}, {});
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const FillRow &row = rows[i];
+            const BWFieldSpec *spec = nullptr;
+            for (const BWFieldSpec &s : specs)
+                if (s.path == row.path) spec = &s;
+            ASSERT_TRUE(spec);
+            EXPECT_TRUE(questionText(*spec).known()) << formId << " " << row.path << " asks: " << spec->asked;
+            EXPECT_FALSE(row.english.empty()) << row.path;
+            EXPECT_FALSE(row.asked.empty() && questionText(*spec).number.empty() && !questionText(*spec).known())
+                << row.path;
+            EXPECT_FALSE(row.group.empty()) << row.path << ": no heading of the form covers it";
+            EXPECT_NE(sectionTitle(spec->section).zh, spec->section) << "no Chinese title for " << spec->section;
+            for (const std::string &name : inner)
+                for (const std::string *shown : {&row.label, &row.group})
+                    EXPECT_EQ(shown->find(name), std::string::npos) << formId << " " << row.path << " shows " << name << ": " << *shown;
+            // The headline is in Chinese.
+            EXPECT_TRUE(std::any_of(row.headline.begin(), row.headline.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                << row.headline;
         }
     }
-    EXPECT_GT(seen.size(), 80u);
+}
+
+TEST(QuestionWords, RowsAndRepeatedBlocksAreToldApart) {
+    const auto specs = SchemaCache::lookup("IMM5257");
+    const auto rows = buildFillRows(*catalogForm("IMM5257"), specs, ClientProfile{}, Application{}, {});
+    std::map<std::string, std::string> headline;
+    for (const FillRow &row : rows) headline[row.path] = row.headline;
+    EXPECT_EQ(headline["form1.Page1.PersonalDetails.PreviousCOR.Row3.Country"], "8B 曾居住国家 第2行");
+    EXPECT_EQ(headline["form1.Page2.ContactInformation.contact.PhoneNumbers.AltPhone.NANumber.AreaCode"], "4 备用电话 区号");
+    EXPECT_EQ(headline["form1.Page2.ContactInformation.contact.FaxEmail.Phone.NANumber.AreaCode"], "5 传真 区号");
+    EXPECT_EQ(headline["form1.Page2.MaritalStatus.SectionA.PrevSpouseDOB.DOBYear"], "11C 前配偶出生日期 年");
+    // Each headline names one question of the form.
+    std::map<std::string, std::string> seen;
+    for (const FillRow &row : rows) {
+        auto [it, fresh] = seen.emplace(row.headline, row.path);
+        EXPECT_TRUE(fresh) << row.headline << " for both " << it->second << " and " << row.path;
+    }
+}
+
+TEST(ShownValue, LockedRowsShowTheFormsWordsNotCodes) {
+    FillRow yesno;
+    yesno.type = "yesno";
+    FillRow list;
+    list.type = "dropdown";
+    list.options = std::vector<BWFieldOption>{{"202", "China"}, {"M", "Male"}};
+    struct Case {
+        const FillRow *row;
+        const char *value, *shown;
+    };
+    const Case cases[] = {{&yesno, "N", "否 No"}, {&yesno, "Y", "是 Yes"}, {&yesno, "", ""},
+                          {&list, "202", "China"}, {&list, "china", "China"}, {&list, "Mars", "Mars"}};
+    for (const Case &c : cases) {
+        FillRow row = *c.row;
+        row.value = c.value;
+        EXPECT_EQ(shownValue(row), c.shown) << c.value;
+    }
 }
 
 }  // namespace

@@ -593,3 +593,96 @@ TEST(TemplateWalk, DeepNestingDoesNotExhaustTheStack) {
     EXPECT_THAT(paths_of(collectTemplateNodes(t.root())), ElementsAre("Deep"));
     EXPECT_TRUE(collectChoiceOptions(t.root(), {}).empty());
 }
+
+// ---- the form's own words: number, row and the part of the form ----
+
+TEST(QuestionNumbers, AsTheFormPrintsThem) {
+    struct Case {
+        const char *asked, *number;
+        int row;
+    };
+    const Case cases[] = {
+        {"Question 8 B Row 1 Country. If you replied Yes to question 8 A", "8B", 1},
+        {"Personal Details Section Question 1 Family name as shown on your passport", "1", 0},
+        {"Question 10 A. Your current marital status", "10A", 0},
+        {"Languages Section Question 1 C : In which language are you most at ease?", "1C", 0},
+        {"1d. Have you taken a test form a designated testing agency", "1D", 0},
+        {"Question 11 d) From Date. The start date", "11D", 0},
+        {"Question 2 I want service in [language]", "2", 0},
+        {"Employment Record 3 City/Town", "", 3},
+        {"Question 4 Row 2 Name. The name of the second person", "4", 2},
+        {"Signature date", "", 0},
+        {"e.g.: 2007 or 2007-12 or 2007-12-31", "", 0},
+        {"", "", 0},
+        // Words far into a long text are not a number.
+        {"Please give details of your employment for the past 10 years, including any government positions. "
+         "Record 1 From Date Year",
+         "", 0},
+    };
+    for (const Case &c : cases) {
+        const QuestionNumber n = questionNumber(c.asked);
+        EXPECT_EQ(n.number, c.number) << c.asked;
+        EXPECT_EQ(n.row, c.row) << c.asked;
+    }
+}
+
+TEST(SchemaOfTemplate, QuestionsCarryTheirWordsAndTheHeadingOfTheirPart) {
+    auto draw = [](const std::string &name, const std::string &text) {
+        return "<draw name='" + name + "'><value><text>" + text + "</text></value></draw>";
+    };
+    auto asked = [](const std::string &speak, const std::string &tip = "") {
+        return "<assist>" + (tip.empty() ? "" : "<toolTip>" + tip + "</toolTip>") + "<speak>" + speak +
+               "</speak></assist>";
+    };
+    const std::string xml =
+        "<template><subform name='form1'>"
+        "<pageSet><pageArea><draw name='Title'><value><text>FORM TITLE</text></value></draw></pageArea></pageSet>"
+        "<subform name='Page1'>"
+        "<subform name='Personal'><subform name='SectionHeader'>" + draw("Heading", "PERSONAL DETAILS") + "</subform>" +
+        field("Family", asked("Personal Details Section Question 1 Family name", "Family Name")) +
+        draw("Hint", "YYYY-MM-DD") + "</subform>"
+        // A part whose heading the form places after its questions.
+        "<subform name='Study'>" + field("School", asked("Question 1 School/Facility Name")) +
+        "<subform name='Study_SectionHeader'>" + draw("Personaldetails_Title", "EDUCATION") + "</subform></subform>"
+        // One element holding two parts: each question takes the heading before it.
+        "<subform name='Both'>" + draw("A_Title", "PASSPORT") + field("Number", asked("Question 1. Your passport number")) +
+        draw("B_Title", "LANGUAGE(S)") + field("Native", asked("1a. Native language")) +
+        "<subform name='SectionHeader'>" + draw("T", "PERSONAL DETAILS (CONTINUED)") + "</subform>" +
+        field("Spouse", asked("Question 10 C Family Name")) + "</subform>"
+        // Lower case text is not a heading: the part goes on under the last one.
+        "<subform name='Other'>" + draw("Note_Title", "Office use only") + field("Note") + "</subform>"
+        "</subform></subform></template>";
+    const auto specs = specs_of(xml);
+    struct Expect {
+        const char *path, *number, *section, *asked;
+    };
+    const Expect expected[] = {
+        {"form1.Page1.Personal.Family", "1", "PERSONAL DETAILS", "Personal Details Section Question 1 Family name"},
+        {"form1.Page1.Study.School", "1", "EDUCATION", "Question 1 School/Facility Name"},
+        {"form1.Page1.Both.Number", "1", "PASSPORT", "Question 1. Your passport number"},
+        {"form1.Page1.Both.Native", "1A", "LANGUAGE(S)", "1a. Native language"},
+        {"form1.Page1.Both.Spouse", "10C", "PERSONAL DETAILS", "Question 10 C Family Name"},
+        {"form1.Page1.Other.Note", "", "PERSONAL DETAILS", ""},
+    };
+    for (const Expect &e : expected) {
+        const FieldSpec *s = find_spec(specs, e.path);
+        ASSERT_NE(s, nullptr) << e.path;
+        EXPECT_EQ(s->number, e.number) << e.path;
+        EXPECT_EQ(s->section, e.section) << e.path;
+        EXPECT_EQ(s->asked, e.asked) << e.path;
+    }
+}
+
+TEST(SchemaOfRealForms, EveryQuestionSaysWhatItAsksAndWhereItIs) {
+    for (const char *form : {"imm5257e.pdf", "imm1295e.pdf"}) {
+        const auto specs = schema(std::string(BW_FORMS_DIR) + "/" + form);
+        int withWords = 0;
+        for (const FieldSpec &s : specs) {
+            withWords += !s.asked.empty();
+            EXPECT_FALSE(s.section.empty()) << form << " " << s.path;
+            EXPECT_EQ(s.section.find("CONTINUED"), std::string::npos) << s.section;
+        }
+        // One question of each form has no words of its own (a signature date, an "other" status).
+        EXPECT_GE(withWords, int(specs.size()) - 1) << form;
+    }
+}

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "Views/Common/Icons.h"
 #include "Views/Common/LayoutClearing.h"
@@ -153,7 +154,13 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, Application 
 
 FormFillPage::~FormFillPage() = default;
 
-QString FormFillPage::issueName(const BWIssue &issue) {
+QString FormFillPage::issueName(const BWIssue &issue) const {
+    for (const FillRow &row : session_->rows())
+        if (row.path == issue.path) return q(row.label);
+    return fallbackIssueName(issue);
+}
+
+QString FormFillPage::fallbackIssueName(const BWIssue &issue) {
     if (!issue.label.empty()) return q(issue.label);
     const QStringList pieces = q(issue.path).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? q(issue.path) : pieces.last();
@@ -279,26 +286,13 @@ void FormFillPage::updateRowWidth() {
 }
 
 std::vector<std::pair<QString, size_t>> FormFillPage::shownRows() const {
-    // The rows shown: editable ones, those with a value, the required ones and those in error,
-    // grouped in the order each group first appears, schema order inside a group.
     const std::vector<FillRow> &views = session_->rows();
-    const std::set<std::string> &issues = session_->issuePaths();
-    std::vector<QString> groups;
-    std::map<QString, std::vector<size_t>> members;
-    for (size_t i = 0; i < views.size(); ++i) {
-        const FillRow &view = views[i];
-        if (view.readonly && view.value.empty() && !view.required && !issues.contains(view.path)) continue;
-        const QString group = view.group.empty() ? QStringLiteral("其它") : q(view.group);
-        if (!members.contains(group)) groups.push_back(group);
-        members[group].push_back(i);
-    }
     std::vector<std::pair<QString, size_t>> shown;
-    for (const QString &group : groups) {
-        bool first = true;
-        for (size_t i : members[group]) {
-            shown.emplace_back(first ? group : QString(), i);
-            first = false;
-        }
+    std::optional<std::string> group;
+    for (size_t i : shownRowOrder(views, session_->issuePaths())) {
+        const bool first = !group || *group != views[i].group;
+        group = views[i].group;
+        shown.emplace_back(first ? (group->empty() ? QStringLiteral("其它") : q(*group)) : QString(), i);
     }
     return shown;
 }
@@ -350,8 +344,17 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
 
     // The label column: the lock of a read-only row, the label (wrapping), a red "*" for a
     // required question of the form's own; right-aligned against the value.
-    QString text = q(view.label).toHtmlEscaped();
+    // "<b>8B</b> 曾居住国家 第1行 *" over the English label in grey.
+    QString text;
+    const QString headline = q(view.headline.empty() ? view.label : view.headline);
+    if (!view.number.empty() && headline.startsWith(q(view.number) + u' '))
+        text = QStringLiteral("<b>%1</b>%2").arg(q(view.number).toHtmlEscaped(), headline.mid(int(q(view.number).size())).toHtmlEscaped());
+    else
+        text = headline.toHtmlEscaped();
     if (!view.readonly && view.required) text += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(Icons::errorRed().name());
+    if (!view.english.empty())
+        text += QStringLiteral("<br><span style=\"color:%1; font-size:small\">%2</span>")
+                    .arg(Icons::secondaryText().name(), q(view.english).toHtmlEscaped());
     auto *name = label(text, Style::callout, view.readonly ? Tone::secondary : Tone::primary);
     name->setObjectName(QStringLiteral("rowLabel"));
     name->setTextFormat(Qt::RichText);
@@ -367,7 +370,8 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
     const std::string path = view.path;
     QWidget *editor = nullptr;
     if (view.readonly) {
-        auto *value = label(view.value.empty() ? QStringLiteral("—") : q(view.value), Style::callout, Tone::secondary);
+        const std::string shown = shownValue(view);
+        auto *value = label(shown.empty() ? QStringLiteral("—") : q(shown), Style::callout, Tone::secondary);
         value->setObjectName(QStringLiteral("rowValue"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         editor = value;
@@ -413,12 +417,14 @@ void FormFillPage::markRow(QWidget *row, const FillRow &view, bool inError) cons
     const QString red = inError ? QStringLiteral("color: %1;").arg(Icons::errorRed().name()) : QString();
     if (auto *name = row->findChild<QLabel *>(QStringLiteral("rowLabel"))) name->setStyleSheet(red);
     if (auto *value = row->findChild<QLabel *>(QStringLiteral("rowValue"))) value->setStyleSheet(red);
-    if (inError)
-        row->setToolTip(view.readonly ? QStringLiteral("此项必填但档案为空——请到左侧档案补充") : QStringLiteral("格式有误，请修正"));
-    else if (view.readonly)
-        row->setToolTip(QStringLiteral("此字段来自申请人档案/申请信息，只读；如需修改，返回申请人页面修改。"));
-    else
-        row->setToolTip(QString());
+    // The form's whole question, then what the row's state asks of the consultant.
+    QString tip = q(view.asked);
+    const QString note = inError ? (view.readonly ? QStringLiteral("此项必填但档案为空——请回到成员页面在档案中补充")
+                                                  : QStringLiteral("表单的检查指出此项缺失或格式有误，请修正"))
+                         : view.readonly ? QStringLiteral("此项来自成员档案，只读；如需修改，请回到成员页面修改。")
+                                         : QString();
+    if (!note.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
+    row->setToolTip(tip);
 }
 
 QWidget *FormFillPage::rowWidget(const std::string &path) const {
@@ -487,6 +493,8 @@ void FormFillPage::showVerdict() {
     }
     updateButtons();
     showStatus();
+    // The first issue in view at once: the consultant starts where the form needs them.
+    if (!session_->passed() && !session_->issues().empty()) scrollToCurrent();
 }
 
 void FormFillPage::showSuccessPanel() {

@@ -72,8 +72,10 @@ public:
     // Opens the import sheet with the filled-PDF source chosen.
     QWidget *openImport();
 
-    // The display name of an issue: its label, else the last piece of its path.
-    static QString issueName(const BWIssue &issue);
+    // The display name of an issue: its row's label ("8B 曾居住国家 第1行 Previous country of
+    // residence"); for a question without a row, the check's label, else the last piece of its path.
+    QString issueName(const BWIssue &issue) const;
+    static QString fallbackIssueName(const BWIssue &issue);
 
 signals:
     void backRequested();

@@ -50,10 +50,14 @@ char *bw_schema(const char *pdf_path) {
     return guarded([&] {
         json fields = json::array();
         for (auto &spec : bw::schema(pdf_path)) {
-            json f = json::object({{"group", std::move(spec.group)},
+            json f = json::object({{"asked", std::move(spec.asked)},
+                                   {"group", std::move(spec.group)},
                                    {"label", std::move(spec.label)},
+                                   {"number", std::move(spec.number)},
                                    {"path", std::move(spec.path)},
                                    {"required", spec.required},
+                                   {"row", spec.row},
+                                   {"section", std::move(spec.section)},
                                    {"som", std::move(spec.som)},
                                    {"type", std::move(spec.type)}});
             if (spec.options) {

@@ -93,6 +93,75 @@ std::string assist_text(const pugi::xml_node &element) {
     return {};
 }
 
+// The question as the form asks it: the assist's speech (the whole question, "Question 8 B Row 1
+// Country. If you replied Yes ..."), else its tool tip (in these forms a short name or a format
+// example where there is speech too).
+std::string spoken_question(const pugi::xml_node &element) {
+    pugi::xml_node assist = xml::first_child(element, "assist");
+    for (const char *kind : {"speak", "toolTip"}) {
+        std::string text = collapse_spaces(xml::text(xml::first_child(assist, kind)).value_or(std::string()));
+        if (!text.empty()) return xml::trim(text);
+    }
+    return {};
+}
+
+// All the text of an element's descendants, white space collapsed.
+std::string inner_text(const pugi::xml_node &element) {
+    std::string out;
+    for (pugi::xml_node n = element.first_child(); n;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value(), out += ' ';
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling() && n != element) n = n.parent();
+        if (!n || n == element) break;
+        n = n.next_sibling();
+    }
+    return xml::trim(collapse_spaces(out));
+}
+
+bool ends_with_title(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string_view tail = name.substr(name.size() - 5);
+    return (tail[0] == 't' || tail[0] == 'T') && tail.substr(1) == "itle";
+}
+
+// How far up a heading or a question looks for the part of the page it belongs to. The forms nest
+// about ten levels; the bound keeps a template nested thousands deep linear.
+constexpr int kSectionDepth = 64;
+
+// The heading a draw prints, when it is a section heading: all capitals ("PASSPORT", "LANGUAGE(S)"),
+// drawn on the page body (not the page frame) as a title or in a section header subform.
+std::string heading_of(const pugi::xml_node &draw) {
+    pugi::xml_node subform;
+    int depth = 0;
+    for (pugi::xml_node a = draw.parent(); a && depth < kSectionDepth; a = a.parent(), ++depth) {
+        std::string_view kind = local_name(a);
+        if (kind == "pageSet") return {};
+        if (!subform && kind == "subform") subform = a;
+    }
+    std::string_view name = draw.attribute("name").value();
+    std::string_view holder = subform.attribute("name").value();
+    const bool titled = ends_with_title(name) && name != "AppTitle";
+    if (!titled && holder.find("SectionHeader") == std::string_view::npos && holder != "Header") return {};
+    std::string text = inner_text(xml::first_child(draw, "value"));
+    int letters = 0;
+    bool only_date_letters = true;
+    for (char c : text) {
+        if (is_lower(c)) return {};
+        if (is_upper(c)) {
+            ++letters;
+            if (c != 'Y' && c != 'M' && c != 'D') only_date_letters = false;
+        }
+    }
+    if (letters < 4 || only_date_letters) return {};
+    constexpr std::string_view continued = " (CONTINUED)";
+    if (text.size() > continued.size() && text.compare(text.size() - continued.size(), continued.size(), continued) == 0)
+        text.resize(text.size() - continued.size());
+    return text;
+}
+
 std::string mandatory_of(const pugi::xml_node &element) {
     pugi::xml_node validate = xml::first_child(element, "validate");
     return std::string_view(validate.attribute("nullTest").value()) == "error" ? "error" : "disabled";
@@ -278,9 +347,24 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
     };
     std::vector<Spoken> spoken;  // the yes/no questions' assist texts, in document order
     size_t node_bytes = 0;  // paths and labels kept: a long group caption repeats in every label
+    // The section headings (document order, text) under each element that holds one, and each
+    // node's element and place in document order.
+    std::unordered_map<const void *, std::vector<std::pair<size_t, std::string>>> headings_under;
+    std::vector<std::pair<pugi::xml_node, size_t>> node_elements;
+    size_t order = 0;
     walk(template_root, [&](const pugi::xml_node &element, const Scope &scope) -> Scope {
         std::string_view kind = local_name(element);
         bool is_field = kind == "field";
+        ++order;
+        if (kind == "draw") {
+            std::string heading = heading_of(element);
+            if (!heading.empty()) {
+                xml::count_walk_bytes(node_bytes, heading.size() * kSectionDepth, "template");
+                int depth = 0;
+                for (pugi::xml_node a = element.parent(); a && depth < kSectionDepth; a = a.parent(), ++depth)
+                    headings_under[a.internal_object()].emplace_back(order, heading);
+            }
+        }
         if (!is_container(kind)) return scope;
         if (element == form_root) {
             Scope inner;
@@ -333,6 +417,11 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
         }
         xml::count_walk_bytes(node_bytes, node.path.size() + node.dataPath.size() + node.label.size() + script_bytes,
                               "template");
+        if (kind != "subform") {
+            node.asked = spoken_question(element);
+            xml::count_walk_bytes(node_bytes, node.asked.size(), "template");
+        }
+        node_elements.emplace_back(element, order);
         if (kind == "exclGroup") {
             std::string asked = assist_text(element);
             // A yes/no question named only "Choice": its own words from the assist, unless an
@@ -348,6 +437,22 @@ std::vector<TemplateNode> collectTemplateNodes(const pugi::xml_node &template_ro
     for (const Spoken &s : spoken) {
         if (s.text.empty()) continue;
         if (times_spoken[s.text]++ == 0 && s.bare) nodes[s.node].label = s.text;
+    }
+    // A node's section: that of the nearest element above it that holds headings. Where one holds
+    // several (a page with two parts), the last heading before the node, else the first after it.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto &[element, at] = node_elements[i];
+        int depth = 0;
+        for (pugi::xml_node a = element.parent(); a && depth < kSectionDepth; a = a.parent(), ++depth) {
+            auto it = headings_under.find(a.internal_object());
+            if (it == headings_under.end()) continue;
+            const auto &list = it->second;
+            const std::pair<size_t, std::string> *chosen = &list.front();
+            for (const auto &h : list)
+                if (h.first < at) chosen = &h;
+            nodes[i].section = chosen->second;
+            break;
+        }
     }
     return nodes;
 }

@@ -19,6 +19,12 @@ struct TemplateNode {
     std::string presence;   // the presence attribute, "visible" when absent
     std::string uiKind;     // fields: the ui element's one-of child ("textEdit" by default)
     std::string label;      // empty for subforms
+    // The question in the form's own words, as it speaks them to a screen reader (the assist's
+    // speech, else its tool tip); empty for subforms and where the form says nothing.
+    std::string asked;
+    // The heading the form prints over the part of the page the node sits in ("PASSPORT"), without
+    // a trailing " (CONTINUED)"; empty where no heading covers it.
+    std::string section;
     std::string access;     // the access attribute, "open" when absent
     // The data element the node's value binds to, written as the data dump writes it ("form1."
     // then element names, "[k]" on every name that repeats among its siblings). Subforms and
