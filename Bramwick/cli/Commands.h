@@ -17,3 +17,4 @@ int runImportJson(const QStringList &args);
 int runQuestionnaire(const QStringList &args);
 int runRestore(const QStringList &args);
 int runAnswer(const QStringList &args);
+int runReview(const QStringList &args);

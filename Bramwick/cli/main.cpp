@@ -1,6 +1,8 @@
 // bramwick-cli: command-line access to the case archive and the app's logic, for batch work over
 // an archive. Each subcommand is one entry of the table below and lives in its own file.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,9 @@ const Subcommand kSubcommands[] = {
     {"answer", "answer MEMBER_FOLDER FORM_ID PATH=VALUE...\n"
                "                                    answer the form's own questions (checked; empty VALUE clears)",
      runAnswer},
+    {"review", "review MEMBER_FOLDER FORM_ID [--pdf OUT.pdf]\n"
+               "                                    the answers as the client confirms them (JSON); --pdf: the sheet to sign",
+     runReview},
 };
 
 void printUsage(std::FILE *to) {
@@ -55,8 +60,14 @@ void printUsage(std::FILE *to) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Printing a sheet needs fonts, which come with a GUI application; it draws into no window.
+    bool printing = false;
+    for (int i = 1; i < argc; ++i) printing = printing || std::strcmp(argv[i], "--pdf") == 0;
+    if (printing && argc > 1 && std::strcmp(argv[1], "review") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = printing ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty()) {
         printUsage(stderr);
         return kUsageError;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "EngineClient/Bramwick.h"
+#include "Forms/ConfirmationSheet.h"
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormCatalog.h"
 #include "Model/MemberFiles.h"
@@ -172,6 +174,37 @@ TEST_F(FillScreen, EachFillMarksExactlyTheRowsOfItsIssues) {
     ASSERT_TRUE(sheet->result());
     EXPECT_EQ(sheet->rowWidget(answered), rowBefore) << "the rows were made again";
     marksMatchTheCheck();
+}
+
+// The confirmation sheet is the fill screen on paper: after a fill of the sample visitor's form the
+// screen's rows and the sheet's rows are the same questions in the same order, labels and values.
+TEST_F(FillScreen, TheConfirmationSheetShowsTheScreensRows) {
+    ASSERT_TRUE(store_->updateMemberProfile(demoProfile(), QFileInfo(member_).path(), member_));
+    Application visit = demoApplication();
+    ASSERT_TRUE(store_->updateMemberApplication(visit, QFileInfo(member_).path(), member_));
+    settle(20);
+    FormFillPage *sheet = open("IMM5257");
+    fill(sheet);
+    ASSERT_TRUE(sheet->result());
+    const FormMapping *form = catalogForm("IMM5257");
+    const ConfirmationSheet paper = confirmationSheet(*form, demoProfile(), visit, {});
+    ASSERT_TRUE(paper.problem.empty()) << paper.problem;
+
+    std::vector<std::string> screenPaths;
+    for (QWidget *row : sheet->rowsArea()->widget()->findChildren<QWidget *>(QStringLiteral("fillRow")))
+        screenPaths.push_back(row->property("path").toString().toStdString());
+    std::vector<std::string> paperPaths;
+    for (const ConfirmationRow &row : paper.rows) paperPaths.push_back(row.path);
+    EXPECT_EQ(paperPaths, screenPaths);
+    for (const ConfirmationRow &row : paper.rows) {
+        QWidget *shown = sheet->rowWidget(row.path);
+        if (!shown) continue;
+        const QString label = shown->findChild<QLabel *>(QStringLiteral("rowLabel"))->text();
+        EXPECT_TRUE(label.contains(QString::fromStdString(row.english).toHtmlEscaped())) << row.path;
+        if (auto *value = shown->findChild<QLabel *>(QStringLiteral("rowValue"))) {
+            EXPECT_EQ(value->text(), row.value.empty() ? QStringLiteral("—") : QString::fromStdString(row.value)) << row.path;
+        }
+    }
 }
 
 TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {

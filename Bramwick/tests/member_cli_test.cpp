@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 #include <memory>
@@ -627,4 +628,47 @@ TEST_F(MemberCli, WhatTheArchiveCreatesOnlyItsOwnerCanRead) {
     ASSERT_FALSE(history.isEmpty());
     for (const QString &name : QDir(recordHistoryFolder(member) + "/" + history.first()).entryList(QDir::Files))
         EXPECT_EQ(modeOf(recordHistoryFolder(member) + "/" + history.first() + "/" + name), 0600u) << name.toStdString();
+}
+
+// The confirmation sheet of the sample visitor: every row the fill screen would show, each in the
+// form's words with the value the filled form holds; the PDF holds every answer; no version made.
+TEST_F(MemberCli, ReviewGivesTheAnswersToConfirmAndASheetToSign) {
+    const QString member = archive + "/C11-张三家庭/李梅";
+    const QString pdf = home.path() + "/确认单.pdf";
+    const QStringList before = QDir(member).entryList(QDir::Files | QDir::Hidden);
+    const CliRun r = run({"review", member, "imm5257", "--pdf", pdf}, {}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QDir(member).entryList(QDir::Files | QDir::Hidden), before) << "a review makes no version";
+    const json sheet = json::parse(r.out);
+    EXPECT_EQ(sheet["form"], "IMM5257");
+    EXPECT_FALSE(sheet["edition"].get<std::string>().empty());
+    const json &rows = sheet["rows"];
+    ASSERT_GT(rows.size(), 40u);
+    std::set<std::string> sources, statuses;
+    for (const json &row : rows) {
+        EXPECT_FALSE(row["label_zh"].get<std::string>().empty()) << row.dump();
+        EXPECT_FALSE(row["section"].get<std::string>().empty()) << row.dump();
+        sources.insert(row["source"].get<std::string>());
+        statuses.insert(row["status"].get<std::string>());
+        EXPECT_EQ(row["value"].get<std::string>().empty(), row["source"] == "empty") << row.dump();
+    }
+    EXPECT_TRUE(sources.contains("records"));
+    EXPECT_TRUE(statuses.contains("ok"));
+
+    // Every answer is in the sheet's text (pdftotext may break a long answer over lines).
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext is part of the set-up";
+    auto squeezed = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); };
+    const QString printed = squeezed(QString::fromUtf8(text.readAllStandardOutput()));
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_TRUE(printed.contains(squeezed(QString::fromStdString(sheet["member"].get<std::string>()))));
+    for (const json &row : rows) {
+        if (row["value"].get<std::string>().empty()) continue;
+        EXPECT_TRUE(printed.contains(squeezed(QString::fromStdString(row["value"].get<std::string>()))))
+            << row["path"] << " " << row["value"];
+    }
+
+    EXPECT_EQ(run({"review", member}).status, 2);
+    EXPECT_EQ(run({"review", member, "IMM9999"}).status, 1);
 }

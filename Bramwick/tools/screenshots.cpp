@@ -28,6 +28,11 @@
 #include "Model/SampleData.h"
 #include "Updates/UpdateChecker.h"
 #include "../tests/LoopbackHttpServer.h"
+#include "Forms/ConfirmationSheet.h"
+#include "Forms/ConfirmationSheetPdf.h"
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
 #include "Views/Shell/RootView.h"
 
 namespace {
@@ -163,6 +168,15 @@ int main(int argc, char **argv) {
                     settle(200);
                     ok &= shoot(window, out, "fill-5257-incomplete");
                 }
+                // The declarations: the background questions in the form's own words.
+                for (const FillRow &row : fill->views())
+                    if (row.path.find("BackgroundInfo") != std::string::npos)
+                        if (QWidget *shown = fill->rowWidget(row.path)) {
+                            QScrollArea *area = fill->rowsArea();
+                            area->verticalScrollBar()->setValue(shown->mapTo(area->widget(), QPoint(0, 0)).y() - 60);
+                            ok &= shoot(window, out, "fill-5257-background");
+                            break;
+                        }
                 QTest::mouseClick(fill->findChild<QToolButton *>("backButton"), Qt::LeftButton);
                 settle(100);
             }
@@ -184,6 +198,24 @@ int main(int argc, char **argv) {
                     finished.wait(60000);
                 }
                 ok &= shoot(fill, out, "fill-5257-success");
+            }
+            // The first page of the confirmation sheet of the sample visitor's IMM 5257, as printed.
+            {
+                const ConfirmationSheet paper = confirmationSheet(*catalogForm("IMM5257"), demoProfile(), demoApplication(), {});
+                QTextDocument document;
+                document.setHtml(confirmationHtml(paper));
+                const QSizeF a4(794, 1123);  // A4 at 96 dpi
+                document.setPageSize(QSizeF(a4.width() - 114, a4.height() - 114));
+                QImage page(a4.toSize(), QImage::Format_RGB32);
+                page.fill(Qt::white);
+                QPainter painter(&page);
+                painter.translate(57, 57);  // the sheet's 15 mm margins
+                document.drawContents(&painter, QRectF(0, 0, a4.width() - 114, a4.height() - 114));
+                painter.end();
+                const QString path = QDir(out).filePath(QStringLiteral("confirmation-sheet.png"));
+                const bool sheetOk = paper.problem.empty() && page.save(path);
+                std::printf("%s %s\n", sheetOk ? "wrote" : "FAILED", path.toUtf8().constData());
+                ok &= sheetOk;
             }
 
             // The update dialog over an offer from a server on this machine.

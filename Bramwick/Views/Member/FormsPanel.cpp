@@ -26,8 +26,8 @@ namespace {
 class FormRow : public QWidget {
 public:
     FormRow(const FormMapping &form, bool primary, const QString &detail, FormsPanel *panel,
-            std::function<void()> open, std::function<void()> remove)
-        : open_(std::move(open)), remove_(std::move(remove)) {
+            std::function<void()> open, std::function<void()> remove, std::function<void()> sheet)
+        : open_(std::move(open)), remove_(std::move(remove)), sheet_(std::move(sheet)) {
         setObjectName(QStringLiteral("formRow-") + QString::fromStdString(form.id));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, true);
@@ -56,6 +56,17 @@ public:
         sub->setObjectName(QStringLiteral("formDetail"));
         text->addWidget(sub);
         h->addLayout(text, 1);
+        // The answers for the client to check and sign before the form goes in.
+        auto *sheetButton = new QToolButton;
+        sheetButton->setObjectName(QStringLiteral("confirmationSheet"));
+        sheetButton->setText(QStringLiteral("生成确认单…"));
+        sheetButton->setToolTip(QStringLiteral("把这张表的全部答案做成一份中英文确认单（PDF），请客户核对签字"));
+        sheetButton->setAutoRaise(true);
+        sheetButton->setCursor(Qt::ArrowCursor);
+        QObject::connect(sheetButton, &QToolButton::clicked, this, [this] {
+            if (sheet_) sheet_();
+        });
+        h->addWidget(sheetButton, 0, Qt::AlignVCenter);
         auto *chevron = new QLabel;
         chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), 14, primary ? accent : Icons::tertiaryText()));
         h->addWidget(chevron);
@@ -68,15 +79,21 @@ protected:
         if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && open_) open_();
     }
     void contextMenuEvent(QContextMenuEvent *e) override {
-        if (!remove_) return;
         QMenu menu(this);
-        QAction *remove = menu.addAction(QStringLiteral("从本成员移除该表"));
-        remove->setObjectName(QStringLiteral("removeForm"));
-        if (menu.exec(e->globalPos()) == remove) remove_();
+        QAction *sheet = menu.addAction(QStringLiteral("生成确认单…"));
+        sheet->setObjectName(QStringLiteral("confirmationSheetAction"));
+        QAction *remove = nullptr;
+        if (remove_) {
+            remove = menu.addAction(QStringLiteral("从本成员移除该表"));
+            remove->setObjectName(QStringLiteral("removeForm"));
+        }
+        QAction *chosen = menu.exec(e->globalPos());
+        if (chosen && chosen == sheet && sheet_) sheet_();
+        if (chosen && chosen == remove) remove_();
     }
 
 private:
-    std::function<void()> open_, remove_;
+    std::function<void()> open_, remove_, sheet_;
 };
 
 } // namespace
@@ -207,5 +224,5 @@ QWidget *FormsPanel::makeRow(const FormMapping &form, bool primary) {
         remove = [this, id] { emit removeForm(id); };
     }
     return new FormRow(form, primary, formRowDetail(folder_, form), this, [this, form] { emit openForm(form); },
-                       std::move(remove));
+                       std::move(remove), [this, form] { emit confirmationSheet(form); });
 }

@@ -25,6 +25,8 @@ signals:
     void openForm(const FormMapping &form);
     void addForm(const std::string &formId);
     void removeForm(const std::string &formId);
+    // "生成确认单…" on a form's row.
+    void confirmationSheet(const FormMapping &form);
 
 private:
     QWidget *makeRow(const FormMapping &form, bool primary);

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,7 +17,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Forms/ConfirmationSheet.h"
+#include "Forms/ConfirmationSheetPdf.h"
 #include "Forms/FillWorkflow.h"
+#include "Model/BackgroundJob.h"
 #include "Forms/FormValues.h"
 #include "Forms/MemberForms.h"
 #include "Forms/WorkLocationList.h"
@@ -204,6 +210,15 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
             [this](const std::string &id) { setApplication(withExtraForm(binding_.application(), id)); });
     connect(forms_, &FormsPanel::removeForm, this,
             [this](const std::string &id) { setApplication(withoutExtraForm(binding_.application(), id)); });
+    connect(forms_, &FormsPanel::confirmationSheet, this, [this](const FormMapping &form) {
+        const QString suggested = QDir(binding_.memberFolder())
+                                      .filePath(QStringLiteral("%1_确认单_%2.pdf")
+                                                    .arg(QString::fromStdString(form.id),
+                                                         QDate::currentDate().toString(Qt::ISODate)));
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存确认单"), suggested,
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (!path.isEmpty()) saveConfirmationSheet(form, path);
+    });
     connect(forms_, &FormsPanel::openForm, this, [this](const FormMapping &form) {
         FormFillPage::markTap();
         openFill(form);
@@ -383,6 +398,31 @@ void MemberPage::showMessage(const QString &text, bool warning, const QString &o
     messagePath_ = openPath;
     messageAction_->setVisible(!openPath.isEmpty());
     messageBar_->show();
+}
+
+void MemberPage::saveConfirmationSheet(const FormMapping &form, const QString &path) {
+    showMessage(QStringLiteral("正在生成确认单…"), false);
+    runInBackground(
+        this,
+        [form, profile = binding_.profile(), application = binding_.application(), folder = binding_.memberFolder()] {
+            const FormValuesRead own = readFormValues(folder, form.id);
+            if (!own.problem.empty()) {
+                ConfirmationSheet failed;
+                failed.problem = own.problem;
+                return failed;
+            }
+            return confirmationSheet(form, profile, application, own.values);
+        },
+        [this, path](const ConfirmationSheet &sheet) {
+            // Printed here: fonts and painting belong to the application's own thread.
+            const QString problem = !sheet.problem.empty() ? QString::fromStdString(sheet.problem)
+                                                           : writeConfirmationPdf(sheet, path);
+            if (problem.isEmpty())
+                showMessage(QStringLiteral("确认单已保存：%1").arg(QFileInfo(path).fileName()), false, path);
+            else
+                showMessage(QStringLiteral("未能生成确认单：") + problem, true);
+            emit confirmationSheetSaved(problem.isEmpty() ? path : QString(), problem);
+        });
 }
 
 bool MemberPage::setProfile(const ClientProfile &profile) {

@@ -52,6 +52,10 @@ public:
     // The fill screen while it is shown, else null.
     FormFillPage *fillView() const;
 
+    // Makes the confirmation sheet of a form for the client to sign, as a PDF at `path`, in the
+    // background; confirmationSheetSaved when done (an empty path and the reason when it failed).
+    void saveConfirmationSheet(const FormMapping &form, const QString &path);
+
     // Opens the import sheet; what it delivers is merged with applyImport.
     ProfileImportSheet *openImport();
     // Merges an import into the member under the member's lock: an import that would change who
@@ -71,6 +75,7 @@ signals:
     void fillRequested(const FormMapping &form);
     void importRequested();
     void questionnaireRequested();
+    void confirmationSheetSaved(const QString &path, const QString &problem);
 
 private:
     void storeChanged();
