@@ -35,8 +35,9 @@ QString confirmationHtml(const ConfirmationSheet &sheet) {
         ".empty { color: #b00020; } .note { color: #b00020; font-size: 8pt; }"
         "</style></head><body>");
     html += QStringLiteral("<h1>申请信息确认单 · Confirmation of answers</h1>");
-    html += QStringLiteral("<p>客户 Client: <b>%1</b><br>表格 Form: %2 %3<br>版本 Edition: %4<br>日期 Date: %5</p>")
-                .arg(esc(sheet.member.empty() ? std::string("—") : sheet.member), esc(sheet.formId), esc(sheet.formTitle),
+    html += QStringLiteral("<p>客户 Client: <b>%1</b><br>表格 Form: %2<br>版本 Edition: %3<br>日期 Date: %4</p>")
+                .arg(esc(sheet.member.empty() ? std::string("—") : sheet.member),
+                     esc(sheet.formTitle.empty() ? sheet.formId : sheet.formTitle),
                      esc(sheet.edition.empty() ? std::string("—") : sheet.edition), esc(sheet.date));
     html += QStringLiteral("<p>请逐项核对以下答案；如有错误或遗漏，请在旁边写明，并在最后签名。<br>"
                            "<span class=\"en\">Please check every answer below; mark any mistake or missing answer "
@@ -55,7 +56,7 @@ QString confirmationHtml(const ConfirmationSheet &sheet) {
         QString answer = row.value.empty() ? QStringLiteral("<span class=\"empty\">（未填 Not answered）</span>") : esc(row.value);
         if (const QString note = statusText(row); !note.isEmpty())
             answer += QStringLiteral("<br><span class=\"note\">%1</span>").arg(note);
-        html += QStringLiteral("<tr><td class=\"num\">%1</td><td width=\"55%\">%2</td><td>%3</td></tr>")
+        html += QStringLiteral("<tr><td class=\"num\" width=\"7%\">%1</td><td width=\"53%\">%2</td><td width=\"40%\">%3</td></tr>")
                     .arg(esc(row.number), question, answer);
     }
     if (open) html += QStringLiteral("</table>");
