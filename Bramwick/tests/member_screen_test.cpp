@@ -250,7 +250,7 @@ TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
     EXPECT_TRUE(review->errorText().startsWith(QStringLiteral("导入失败："))) << review->errorText().toStdString();
     EXPECT_FALSE(QFile::exists(member_ + "/questionnaire.json"));
 
-    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-response.pdf");
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-marks-libreoffice.pdf");
     ASSERT_TRUE(done.wait(30000));
     ASSERT_TRUE(review->questionnaire());
     const auto stored = loadQuestionnaire(member_);

@@ -165,7 +165,7 @@ TEST(QuestionnaireCli, ImportsIntoTheMemberAndRefusesWhatIsNoQuestionnaire) {
     const QString fixtures = QStringLiteral(BW_FIXTURES_DIR "/questionnaire/");
     const QString file = member.path() + "/questionnaire.json";
 
-    CliRun r = runCli({"questionnaire", member.path(), fixtures + "inland-tr-response.pdf"});
+    CliRun r = runCli({"questionnaire", member.path(), fixtures + "inland-tr-marks-chromium.pdf"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json summary = json::parse(r.out);
     const auto stored = loadQuestionnaire(member.path());
