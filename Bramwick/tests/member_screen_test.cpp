@@ -324,21 +324,29 @@ TEST_F(MemberScreen, QuestionnaireReviewShowsTheChosenOptionsAndRefusalsOfAReimp
 
     struct Row {
         QString qid, shown, status;
+        bool hint;
     };
-    std::vector<Row> rows;
-    for (QWidget *row : review->findChildren<QWidget *>("questionRow"))
-        if (auto *box = row->findChild<QComboBox *>("consultantChoice"))
-            rows.push_back({row->property("qid").toString(), box->currentText(),
-                            row->findChild<QLabel *>("statusBadge")->property("status").toString()});
+    auto choiceRows = [&] {
+        std::vector<Row> rows;
+        for (QWidget *row : review->findChildren<QWidget *>("questionRow"))
+            if (auto *box = row->findChild<QComboBox *>("consultantChoice"))
+                rows.push_back({row->property("qid").toString(), box->currentText(),
+                                row->findChild<QLabel *>("statusBadge")->property("status").toString(),
+                                row->findChild<QLabel *>("readChoiceHint")->isVisibleTo(review)});
+        return rows;
+    };
+    const std::vector<Row> rows = choiceRows();
     ASSERT_EQ(rows.size(), 8u);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.qid.toStdString());
         if (r.qid == QLatin1String("q25")) {  // left unanswered by the client
             EXPECT_EQ(r.shown, QStringLiteral("— 未选 —"));
             EXPECT_EQ(r.status, QStringLiteral("needsConfirm"));
+            EXPECT_FALSE(r.hint);
         } else {
             EXPECT_NE(r.shown, QStringLiteral("— 未选 —"));
             EXPECT_EQ(r.status, QStringLiteral("ok"));
+            EXPECT_TRUE(r.hint);
         }
     }
     EXPECT_EQ(rows[0].shown, QStringLiteral("已婚 Married"));
@@ -348,6 +356,15 @@ TEST_F(MemberScreen, QuestionnaireReviewShowsTheChosenOptionsAndRefusalsOfAReimp
     emit marital->activated(marital->currentIndex());
     EXPECT_EQ(loadQuestionnaire(member_)->items[2].status, QStatus::confirmed);
     EXPECT_EQ(loadQuestionnaire(member_)->items[2].consultantValue, "已婚 Married");
+    EXPECT_EQ(choiceRows()[0].status, QStringLiteral("confirmed"));
+    EXPECT_FALSE(choiceRows()[0].hint);
+    // "— 未选 —" lets the client's answer stand again: the option shows, as read.
+    marital->setCurrentIndex(0);
+    emit marital->activated(0);
+    EXPECT_EQ(choiceRows()[0].shown, QStringLiteral("已婚 Married"));
+    EXPECT_EQ(choiceRows()[0].status, QStringLiteral("ok"));
+    EXPECT_EQ(loadQuestionnaire(member_)->items[2].consultantValue, "");
+    emit marital->activated(marital->currentIndex());
 
     const std::string before = fileText(member_ + "/questionnaire.json");
     review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/letter.pdf");

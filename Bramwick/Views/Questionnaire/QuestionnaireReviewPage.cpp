@@ -352,6 +352,10 @@ void QuestionnaireReviewPage::updateSummary() {
 }
 
 void QuestionnaireReviewPage::updateBadge(size_t index) {
+    if (index < hints_.size() && hints_[index]) {
+        const QItem &item = data_->items[index];
+        hints_[index]->setVisible(item.consultantValue.empty() && !item.clientAnswer.empty() && item.status == QStatus::ok);
+    }
     if (index >= badges_.size() || !badges_[index]) return;
     QLabel *badge = badges_[index];
     switch (data_->items[index].status) {
@@ -391,6 +395,7 @@ void QuestionnaireReviewPage::updatePinned() {
 
 void QuestionnaireReviewPage::buildList() {
     badges_.assign(data_->items.size(), nullptr);
+    hints_.assign(data_->items.size(), nullptr);
     headers_.clear();
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
@@ -476,7 +481,16 @@ void QuestionnaireReviewPage::buildList() {
                     // "— 未选 —" on a read choice lets the client's answer stand: it shows again.
                     if (data_ && size_t(i) < data_->items.size()) box->setCurrentIndex(pickerIndex(box, data_->items[size_t(i)]));
                 });
-                third->addWidget(box, 1, Qt::AlignLeft);
+                third->addWidget(box, 0, Qt::AlignLeft);
+                // A choice read from the export stands as chosen: nothing to do unless it is wrong.
+                auto *hint = label(QStringLiteral("✓ 已按客户所选预选，无误可不改"), Style::caption);
+                hint->setObjectName(QStringLiteral("readChoiceHint"));
+                QPalette green = hint->palette();
+                green.setColor(QPalette::WindowText, kGreen);
+                hint->setPalette(green);
+                third->addWidget(hint, 0, Qt::AlignVCenter);
+                third->addStretch(1);
+                hints_[index] = hint;
             } else {
                 auto *edit = new GrowingText;
                 edit->setObjectName(QStringLiteral("consultantText"));

@@ -73,6 +73,7 @@ private:
     QLabel *summaryCount_ = nullptr;
     QScrollArea *list_ = nullptr;
     std::vector<QPointer<QLabel>> badges_;
+    std::vector<QPointer<QLabel>> hints_;  // "pre-selected as the client chose" beside a read choice
     std::vector<QPointer<QLabel>> headers_;
     QLabel *pinned_ = nullptr;
 };
