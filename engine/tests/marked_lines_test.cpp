@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"text_too_far_right", kRing + kDot + text(160, 700, "far"), {"far"}},
         MarkCase{"text_left_of_the_ring", kRing + kDot + text(10, 700, "Q"), {"Q"}},
         MarkCase{"ring_on_another_line", kRing + kDot + text(68, 680, "below"), {"below"}},
+        // A broken matrix throws the ring far off any page: no mark, and nothing overflows.
+        MarkCase{"ring_far_off_the_page",
+                 "q 1 0 0 1 100000000000.0 -100000000000.0 cm " + kRing + kDot + "Q " + text(68, 700, "far off"),
+                 {"far off"}},
         // Scaled and flipped like a browser's print: the ring is found in page space.
         MarkCase{"flipped_page_matrix",
                  "q .5 0 0 -.5 0 792 cm 0.4 G 2 w " + circle(110, 176, 10) + "S 0 g " + circle(110, 176, 5) +

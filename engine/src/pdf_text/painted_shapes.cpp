@@ -24,6 +24,7 @@ bool numbers(std::vector<QPDFObjectHandle> &ops, size_t n, float *out) {
 
 bool may_be_part_of_mark(const Box &box) {
     const float w = box.width(), h = box.height();
+    if (!(std::fabs(box.x0) <= kMaxCoordinate && std::fabs(box.y0) <= kMaxCoordinate)) return false;  // NaN too
     return w >= kMinPartSide && h >= kMinPartSide && w <= kMaxMarkSide && h <= kMaxMarkSide;
 }
 
@@ -141,7 +142,7 @@ void ShapeCollector::paint(bool fill, bool even_odd, bool stroke) {
             ++points;
         }
     if (points < 2 || !may_be_part_of_mark(box)) return;
-    if (shapes_.size() >= kMaxPageShapes) {
+    if (shapes_.size() >= kMaxPageShapes || (kept_points_ += points) > kMaxPagePoints) {
         overflowed_ = true;
         shapes_.clear();
         shapes_.shrink_to_fit();

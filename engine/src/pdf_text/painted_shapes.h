@@ -52,6 +52,9 @@ inline constexpr float kMaxMarkAspect = 1.6f;
 // Bounds on what one page may make the reader hold.
 inline constexpr size_t kMaxPathPoints = size_t(1) << 14;  // a longer path is no mark
 inline constexpr size_t kMaxPageShapes = size_t(1) << 14;  // more kept shapes: the page's marks are not read
+inline constexpr size_t kMaxPagePoints = size_t(1) << 20;  // ... and more points in them
+// Where on a page a mark may lie: far beyond any page, a shape is the work of a broken matrix.
+inline constexpr float kMaxCoordinate = 1e6f;
 
 class ShapeCollector {
 public:
@@ -60,7 +63,8 @@ public:
     // One content operator with the operands that came before it.
     void apply(const std::string &op, std::vector<QPDFObjectHandle> &operands);
 
-    // Whether the page held more candidate shapes than kMaxPageShapes (then none are kept).
+    // Whether the page held more candidate shapes than kMaxPageShapes, or more points in them than
+    // kMaxPagePoints (then none are kept).
     bool overflowed() const { return overflowed_; }
     std::vector<PaintedShape> take_shapes() { return std::move(shapes_); }
 
@@ -76,6 +80,7 @@ private:
     Point current_{};  // current point, user space
     Point start_{};    // start of the current subpath, user space
     bool overflowed_ = false;
+    size_t kept_points_ = 0;
     std::vector<PaintedShape> shapes_;
 };
 
