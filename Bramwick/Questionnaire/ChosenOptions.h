@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Questionnaire/ExportLine.h"
+#include "Questionnaire/QuestionText.h"
 
 struct PrintedOption {
     QString label;  // its text; a label wrapped over lines is joined
@@ -24,8 +25,6 @@ std::vector<PrintedOption> printedOptions(const std::vector<ExportLine> &lines, 
 QString joinedChoices(const QStringList &labels);
 
 // ---- implementation ----
-
-QString joinWrapped(const QString &first, const QString &second);
 
 template <class IsOtherText>
 std::vector<PrintedOption> printedOptions(const std::vector<ExportLine> &lines, qsizetype begin, qsizetype end,
