@@ -15,7 +15,7 @@ build="$root/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DBW_FUZZ=ON -DBW_BUILD_APP=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 harnesses=("$@")
-[ ${#harnesses[@]} -eq 0 ] && harnesses=(dump_fuzz schema_fuzz fill_pdf_fuzz fill_json_fuzz validate_fuzz pdf_lines_fuzz work_location_lov_fuzz form_info_fuzz)
+[ ${#harnesses[@]} -eq 0 ] && harnesses=(dump_fuzz schema_fuzz fill_pdf_fuzz fill_json_fuzz validate_fuzz pdf_lines_fuzz pdf_marked_lines_fuzz work_location_lov_fuzz form_info_fuzz)
 cmake --build "$build" -j1 --target "${harnesses[@]}"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

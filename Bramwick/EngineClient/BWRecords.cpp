@@ -197,6 +197,24 @@ void from_json(const json &j, BWWorkLocationLOV &v) {
     v.provinces = list<BWWorkLocationLOV::Item>(j, "provinces");
 }
 
+void from_json(const json &j, BWTextLine &v) {
+    requireObject(j, "text line");
+    v.text = text(j, "text");
+    v.label = j.contains("label") ? text(j, "label") : v.text;
+    const std::string mark = text(j, "mark");
+    if (mark == "none") v.mark = BWMark::none;
+    else if (mark == "open") v.mark = BWMark::open;
+    else if (mark == "filled") v.mark = BWMark::filled;
+    else if (mark == "unclear") v.mark = BWMark::unclear;
+    else throw json::other_error::create(501, "unknown mark \"" + mark + "\" (key \"mark\")", &j);
+    const json &size = j.at("size"), &lightness = j.at("lightness");
+    if (!size.is_number() || !lightness.is_number())
+        throw json::type_error::create(302, "type must be number (keys \"size\", \"lightness\")", &j);
+    v.size = size.get<double>();
+    v.lightness = lightness.get<double>();
+    v.bold = boolean(j, "bold");
+}
+
 // ---- hashing ----
 
 namespace std {

@@ -112,6 +112,22 @@ struct BWWorkLocationLOV {
     bool operator==(const BWWorkLocationLOV &) const = default;
 };
 
+// How an option is marked beside a printed line: no mark, an empty ring or box, a filled one, or
+// one whose middle is only partly inked.
+enum class BWMark { none, open, filled, unclear };
+
+// One text line of a PDF with the option mark printed beside it and how its type is set.
+struct BWTextLine {
+    std::string text;   // as printed
+    std::string label;  // the option's text: `text` without a mark glyph at its start
+    BWMark mark = BWMark::none;
+    double size = 0;       // of the type, in points
+    bool bold = false;     // a piece of the line is set bold
+    double lightness = 0;  // of its colour: 0 black, 1 white
+
+    bool operator==(const BWTextLine &) const = default;
+};
+
 // JSON form. Decoding is strict: a missing key or a wrong type throws nlohmann::json::exception;
 // keys that are not listed are ignored. BWFieldSpec leaves "options" out when it is absent and
 // takes a missing or null "options" as absent.
@@ -129,6 +145,8 @@ void from_json(const nlohmann::json &j, BWFieldSpec &v);
 void to_json(nlohmann::json &j, const BWWorkLocationLOV::Item &v);
 void from_json(const nlohmann::json &j, BWWorkLocationLOV::Item &v);
 void to_json(nlohmann::json &j, const BWWorkLocationLOV &v);
+// "label" may be absent (then it is the text); "mark" is one of none, open, filled, unclear.
+void from_json(const nlohmann::json &j, BWTextLine &v);
 void from_json(const nlohmann::json &j, BWWorkLocationLOV &v);
 
 namespace std {

@@ -102,6 +102,16 @@ std::vector<std::string> decodePdfLines(const std::string &answer) {
     });
 }
 
+std::vector<BWTextLine> decodePdfMarkedLines(const std::string &answer) {
+    return decodeAnswer(answer, [](const json &j) {
+        const json &lines = j.at("lines");
+        if (!lines.is_array())
+            throw json::type_error::create(302, std::string("type must be array, but is ") + lines.type_name() +
+                                                    " (key \"lines\")", &lines);
+        return lines.get<std::vector<BWTextLine>>();
+    });
+}
+
 BWWorkLocationLOV decodeWorkLocationLOV(const std::string &answer) {
     return decodeAnswer(answer, [](const json &j) { return j.get<BWWorkLocationLOV>(); });
 }
@@ -126,6 +136,10 @@ std::vector<BWField> dump(const std::string &pdfPath) { return detail::decodeDum
 
 std::vector<std::string> pdfLines(const std::string &pdfPath) {
     return detail::decodePdfLines(call(bw_pdf_lines(pdfPath.c_str())));
+}
+
+std::vector<BWTextLine> pdfMarkedLines(const std::string &pdfPath) {
+    return detail::decodePdfMarkedLines(call(bw_pdf_marked_lines(pdfPath.c_str())));
 }
 
 BWWorkLocationLOV workLocationLOV(const std::string &pdfPath) {

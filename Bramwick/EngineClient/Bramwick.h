@@ -24,6 +24,8 @@ std::vector<BWFieldSpec> schema(const std::string &pdfPath);
 std::vector<BWField> dump(const std::string &pdfPath);
 // The text lines of any PDF, in reading order.
 std::vector<std::string> pdfLines(const std::string &pdfPath);
+// The text lines of any PDF with the option marks printed beside them.
+std::vector<BWTextLine> pdfMarkedLines(const std::string &pdfPath);
 // The province and city lists carried by the work permit form.
 BWWorkLocationLOV workLocationLOV(const std::string &pdfPath);
 // Form number, printed edition and certification state of a form file.
@@ -42,6 +44,7 @@ BWValidation decodeValidate(const std::string &answer);
 std::vector<BWFieldSpec> decodeSchema(const std::string &answer);
 std::vector<BWField> decodeDump(const std::string &answer);
 std::vector<std::string> decodePdfLines(const std::string &answer);
+std::vector<BWTextLine> decodePdfMarkedLines(const std::string &answer);
 BWWorkLocationLOV decodeWorkLocationLOV(const std::string &answer);
 BWFormInfo decodeFormInfo(const std::string &answer);
 

@@ -51,6 +51,12 @@ std::vector<std::string> texts(const json &value) {
     return out;
 }
 
+std::optional<std::string> optionalText(const json &obj, const char *key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return std::nullopt;
+    return text(*it);
+}
+
 std::optional<std::vector<std::string>> optionalTexts(const json &obj, const char *key) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return std::nullopt;

@@ -23,6 +23,8 @@ const nlohmann::json &object(const nlohmann::json &obj, const char *key);
 std::int64_t integer(const nlohmann::json &obj, const char *key);
 const nlohmann::json &array(const nlohmann::json &obj, const char *key);
 std::vector<std::string> texts(const nlohmann::json &value);
+// A text that may be absent or null (none then).
+std::optional<std::string> optionalText(const nlohmann::json &obj, const char *key);
 // A list of texts that may be absent or null (none then).
 std::optional<std::vector<std::string>> optionalTexts(const nlohmann::json &obj, const char *key);
 

@@ -58,12 +58,53 @@ bool isDroppedLine(const QString &line) {
            line == QLatin1String("Time to complete") || line.startsWith(QLatin1String("Anonymous "));
 }
 
-QStringList cleanLines(const std::vector<std::string> &lines) {
-    QStringList kept;
-    kept.reserve(qsizetype(lines.size()));
-    for (const std::string &raw : lines) {
-        QString line = normalizedLine(QString::fromStdString(raw));
-        if (!isDroppedLine(line)) kept.push_back(std::move(line));
+namespace {
+
+bool isRespondentLabel(const QString &line) {
+    return line == QLatin1String("Respondent") || line == QLatin1String("RespondentTime to complete");
+}
+
+// The respondent's name from the line below the label: the time to complete printed beside it
+// ("WANG XIAOMING18:42") goes; an anonymous response gives no name.
+QString respondentName(const QString &value, bool timeBeside) {
+    static const QRegularExpression duration(QStringLiteral("[0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?$"));
+    QString name = value;
+    if (timeBeside) name = trimSpacesAndTabs(name.remove(duration));
+    if (name.startsWith(QLatin1String("Anonymous"))) return {};
+    return name;
+}
+
+}  // namespace
+
+CleanedExport cleanExport(const std::vector<BWTextLine> &lines) {
+    CleanedExport out;
+    out.lines.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        QString text = normalizedLine(QString::fromStdString(lines[i].text));
+        if (isRespondentLabel(text)) {
+            if (i + 1 < lines.size()) {
+                const QString value = normalizedLine(QString::fromStdString(lines[i + 1].text));
+                if (!isDroppedLine(value) && !isRespondentLabel(value)) {
+                    if (out.respondent.isEmpty()) out.respondent = respondentName(value, text != QLatin1String("Respondent"));
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (isDroppedLine(text)) continue;
+        ExportLine line;
+        line.label = lines[i].mark == BWMark::none ? text : normalizedLine(QString::fromStdString(lines[i].label));
+        line.text = std::move(text);
+        line.mark = lines[i].mark;
+        line.style = {lines[i].size, lines[i].bold, lines[i].lightness};
+        out.lines.push_back(std::move(line));
     }
-    return kept;
+    return out;
+}
+
+CleanedExport cleanExport(const std::vector<std::string> &lines) {
+    std::vector<BWTextLine> plain;
+    plain.reserve(lines.size());
+    for (const std::string &text : lines) plain.push_back(BWTextLine{text, text, BWMark::none, 0, false, 0});
+    return cleanExport(plain);
 }

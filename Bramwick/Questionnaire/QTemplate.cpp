@@ -15,6 +15,7 @@ QTemplateItem readItem(const json &j) {
     item.options = optionalTexts(j, "options");
     item.questionEN = text(j, "questionEN");
     item.questionZH = text(j, "questionZH");
+    item.record = optionalText(j, "record");
     return item;
 }
 

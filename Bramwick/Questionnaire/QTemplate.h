@@ -1,8 +1,9 @@
 #pragma once
 // A questionnaire template: the questions of one online form as the application ships them
 // (resource "questionnaires/<templateId>.json"). The parser reads the client's answers against it.
-// Reading is strict: every key is required except an item's "options" (absent or null); a missing
-// key or a value of the wrong JSON type fails the whole template. Unknown keys are ignored.
+// Reading is strict: every key is required except an item's "options" and "record" (absent or
+// null); a missing key or a value of the wrong JSON type fails the whole template. Unknown keys
+// are ignored.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,9 @@ struct QTemplateItem {
     std::optional<std::vector<std::string>> options;  // the choices offered, when listed
     std::string questionEN;
     std::string questionZH;
+    // The member's record the answer belongs to, when it maps to one ("name": the respondent's
+    // own name, compared with the member's before an import is kept).
+    std::optional<std::string> record;
 
     bool operator==(const QTemplateItem &) const = default;
 };

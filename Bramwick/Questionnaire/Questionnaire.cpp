@@ -17,6 +17,7 @@ QItem readItem(const json &j) {
     item.questionEN = text(j, "questionEN");
     item.kind = text(j, "kind");
     item.options = optionalTexts(j, "options");
+    item.record = optionalText(j, "record");
     item.clientAnswer = text(j, "clientAnswer");
     item.consultantValue = text(j, "consultantValue");
     auto status = qStatusFromText(text(j, "status"));
@@ -53,13 +54,17 @@ json toJSON(const QItem &item) {
               {"consultantValue", item.consultantValue},
               {"status", qStatusText(item.status)}};
     if (item.options) j["options"] = *item.options;
+    if (item.record) j["record"] = *item.record;
     return j;
 }
 
 json toJSON(const Questionnaire &q) {
     json items = json::array();
     for (const QItem &item : q.items) items.push_back(toJSON(item));
-    return {{"templateId", q.templateId}, {"importedAt", q.importedAt}, {"items", std::move(items)}};
+    json j = {{"templateId", q.templateId}, {"importedAt", q.importedAt}, {"items", std::move(items)}};
+    if (!q.respondent.empty()) j["respondent"] = q.respondent;
+    if (!q.templateMismatch.empty()) j["templateMismatch"] = q.templateMismatch;
+    return j;
 }
 
 std::optional<QItem> qItemFromJSON(const json &j) {
@@ -76,6 +81,8 @@ std::optional<Questionnaire> questionnaireFromJSON(const json &j) {
         q.templateId = text(j, "templateId");
         q.importedAt = text(j, "importedAt");
         for (const json &item : array(j, "items")) q.items.push_back(readItem(item));
+        q.respondent = optionalText(j, "respondent").value_or("");
+        q.templateMismatch = optionalText(j, "templateMismatch").value_or("");
         return q;
     } catch (const Failure &) {
         return std::nullopt;

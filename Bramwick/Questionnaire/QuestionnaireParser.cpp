@@ -1,11 +1,15 @@
 #include "Questionnaire/QuestionnaireParser.h"
 
-#include <QSet>
+#include <algorithm>
+#include <limits>
 
 #include "EngineClient/Bramwick.h"
+#include "Questionnaire/FreeReading.h"
 #include "Questionnaire/LineCleaning.h"
-#include "Questionnaire/QuestionAnswers.h"
+#include "Questionnaire/QuestionBlocks.h"
 #include "Questionnaire/TemplateCache.h"
+#include "Questionnaire/TemplateFit.h"
+#include "Questionnaire/TemplateReading.h"
 
 namespace QuestionnaireParser {
 
@@ -19,63 +23,64 @@ const char *descriptionOf(ParseError::Case which) {
     return "";
 }
 
-// One item per template question, from the cleaned lines and their question headings.
-Questionnaire readAnswers(const QTemplate &questionTemplate, const std::string &templateId, const QStringList &lines,
-                          const std::map<std::int64_t, qsizetype> &markers, const std::string &importedAt) {
-    QSet<QString> skip;
-    for (const std::string &entry : questionTemplate.formText)
-        skip.insert(QString::fromStdString(entry).normalized(QString::NormalizationForm_KC));
-
-    Questionnaire q;
-    q.templateId = templateId;
-    q.importedAt = importedAt;
-    q.items.reserve(questionTemplate.items.size());
-    for (const QTemplateItem &t : questionTemplate.items) {
-        QItem item;
-        item.qid = "q" + std::to_string(t.marker);
-        item.section = t.section;
-        item.order = t.marker;
-        item.questionZH = t.questionZH;
-        item.questionEN = t.questionEN;
-        item.kind = t.kind;
-        item.options = t.options;
-        if (t.kind == "text") {
-            item.clientAnswer = answerText(lines, markers, t.marker, skip).toStdString();
-            item.status = QStatus::ok;
-        } else {
-            item.status = QStatus::needsConfirm;
-        }
-        q.items.push_back(std::move(item));
-    }
-    return q;
-}
+constexpr std::int64_t kAnyNumber = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
 ParseError::ParseError(Case which) : which_(which), description_(descriptionOf(which)) {}
 
 Questionnaire parse(const QString &pdfPath, const std::string &templateId) {
-    auto questionTemplate = loadTemplate(templateId);
-    if (!questionTemplate) throw ParseError(ParseError::noTemplate);
-    std::vector<std::string> lines;
+    auto asked = loadTemplate(templateId);
+    if (!asked) throw ParseError(ParseError::noTemplate);
+    std::vector<BWTextLine> lines;
     try {
-        lines = Bramwick::pdfLines(pdfPath.toStdString());
+        lines = Bramwick::pdfMarkedLines(pdfPath.toStdString());
     } catch (...) {
         throw ParseError(ParseError::noPDF);
     }
-    const QStringList cleaned = cleanLines(lines);
-    const auto markers = findMarkers(cleaned, std::int64_t(questionTemplate->items.size()));
+    std::vector<NamedTemplate> templates{{templateId, std::move(*asked)}};
+    for (const std::string &id : shippedTemplateIds())
+        if (id != templateId)
+            if (auto other = loadTemplate(id)) templates.push_back({id, std::move(*other)});
+    return fromExport(templates, lines, utcTimestamp(QDateTime::currentDateTimeUtc()));
+}
+
+Questionnaire fromExport(const std::vector<NamedTemplate> &templates, const std::vector<BWTextLine> &rawLines,
+                         const std::string &importedAt) {
+    const CleanedExport cleaned = cleanExport(rawLines);
+    const std::vector<QuestionBlock> blocks = questionBlocks(cleaned.lines, kAnyNumber);
     // A readable PDF without a single question heading is some other document (a letter, a
     // passport scan): taking it would replace a reviewed questionnaire with an empty one.
-    if (!questionTemplate->items.empty() && markers.empty()) throw ParseError(ParseError::noPDF);
-    return readAnswers(*questionTemplate, templateId, cleaned, markers, utcTimestamp(QDateTime::currentDateTimeUtc()));
+    if (blocks.empty()) throw ParseError(ParseError::noPDF);
+    Questionnaire q;
+    q.importedAt = importedAt;
+    q.respondent = cleaned.respondent.toStdString();
+    for (const NamedTemplate &t : templates) {
+        const auto difference = templateDifference(t.questions, cleaned.lines, blocks);
+        if (!difference) {
+            q.templateId = t.id;
+            q.templateMismatch.clear();  // another shipped template is this questionnaire
+            q.items = itemsFromTemplate(t.questions, cleaned.lines, blocks);
+            return q;
+        }
+        if (&t == &templates.front()) q.templateMismatch = difference->toStdString();
+    }
+    const bool marksDrawn = std::any_of(cleaned.lines.begin(), cleaned.lines.end(),
+                                        [](const ExportLine &l) { return l.mark != BWMark::none; });
+    q.items = itemsWithoutTemplate(cleaned.lines, blocks, marksDrawn);
+    return q;
 }
 
 Questionnaire fromLines(const QTemplate &questionTemplate, const std::string &templateId,
                         const std::vector<std::string> &rawLines, const std::string &importedAt) {
-    const QStringList lines = cleanLines(rawLines);
-    return readAnswers(questionTemplate, templateId, lines,
-                       findMarkers(lines, std::int64_t(questionTemplate.items.size())), importedAt);
+    const CleanedExport cleaned = cleanExport(rawLines);
+    Questionnaire q;
+    q.templateId = templateId;
+    q.importedAt = importedAt;
+    q.respondent = cleaned.respondent.toStdString();
+    q.items = itemsFromTemplate(questionTemplate, cleaned.lines,
+                                questionBlocks(cleaned.lines, std::int64_t(questionTemplate.items.size())));
+    return q;
 }
 
 std::string utcTimestamp(const QDateTime &moment) {

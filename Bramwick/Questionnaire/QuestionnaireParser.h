@@ -1,8 +1,10 @@
 #pragma once
-// Reads a client's questionnaire from the PDF that Microsoft Forms exports of a filled response,
-// against a shipped template: one item per template question. Free-text questions get the text
-// found below their numbered heading (status ok, also when empty); every other kind gets no answer
-// and needsConfirm, because the export's text does not show which option was chosen.
+// Reads a client's questionnaire from the PDF that Microsoft Forms exports of a filled response:
+// its numbered questions, each read against the shipped template when the template is the same
+// questionnaire (the same number of questions, each printed with the template's words), else as
+// printed. Free-text answers are the text below each heading; a choice's answer is the options
+// whose printed mark is filled. What the export cannot tell (marks not drawn, one unclear) is left
+// for the consultant to confirm, never guessed.
 // Synchronous and stateless apart from the template cache; may run on any thread.
 #include <QDateTime>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineClient/BWRecords.h"
 #include "Questionnaire/QTemplate.h"
 #include "Questionnaire/Questionnaire.h"
 
@@ -19,7 +22,7 @@ class ParseError : public std::exception {
 public:
     enum Case {
         noTemplate,  // the template resource is missing, unreadable or malformed
-        noPDF,       // the engine could not read the file's text lines
+        noPDF,       // the engine could not read the file's text lines, or they hold no question
     };
 
     explicit ParseError(Case which);
@@ -34,14 +37,27 @@ private:
     std::string description_;
 };
 
-// The questionnaire in `pdfPath` read against the template `templateId`, stamped with the current
-// time. Throws ParseError: noTemplate when loadTemplate gives nothing, noPDF when the engine's
-// pdfLines fails in any way (its own message is not passed on) or when the text holds no heading
-// "1." at all, so that a PDF that is not a questionnaire export is refused.
+// The questionnaire in `pdfPath`, stamped with the current time, read by the template
+// `templateId` when it fits the export, else by another shipped template that fits, else without
+// a template (then `templateMismatch` says how the asked-for template differs). Throws
+// ParseError: noTemplate when `templateId` does not load, noPDF when the engine cannot read the
+// file in any way (its own message is not passed on) or when its text holds no heading "1.", so
+// that a PDF that is not a questionnaire export is refused.
 Questionnaire parse(const QString &pdfPath, const std::string &templateId);
 
-// The steps after the PDF is read, on the engine's raw lines (UTF-8): clean, find the headings,
-// read the answers.
+struct NamedTemplate {
+    std::string id;
+    QTemplate questions;
+};
+
+// The steps after the PDF is read, on the engine's lines: clean, find the numbered questions, read
+// them by the first of `templates` that fits (the first is the one asked for), else without one.
+// Throws ParseError(noPDF) when the lines hold no heading "1.".
+Questionnaire fromExport(const std::vector<NamedTemplate> &templates, const std::vector<BWTextLine> &lines,
+                         const std::string &importedAt);
+
+// Plain lines (UTF-8) read against one template by the questions' numbers alone, as an export
+// whose questions are known to be the template's.
 Questionnaire fromLines(const QTemplate &questionTemplate, const std::string &templateId,
                         const std::vector<std::string> &lines, const std::string &importedAt);
 

@@ -4,16 +4,20 @@
 
 #include "Questionnaire/LineCleaning.h"
 
-QStatus reviewedStatus(const std::string &kind, const std::string &consultantValue) {
+QStatus reviewedStatus(const std::string &kind, const std::string &clientAnswer, const std::string &consultantValue) {
     if (!trimSpacesAndTabs(consultantValue).empty()) return QStatus::confirmed;
-    return kind == "text" ? QStatus::ok : QStatus::needsConfirm;
+    return kind == "text" || !clientAnswer.empty() ? QStatus::ok : QStatus::needsConfirm;
+}
+
+QStatus reviewedStatus(const std::string &kind, const std::string &consultantValue) {
+    return reviewedStatus(kind, std::string(), consultantValue);
 }
 
 bool setConsultantValue(Questionnaire &questionnaire, std::ptrdiff_t index, const std::string &value) {
     if (index < 0 || std::size_t(index) >= questionnaire.items.size()) return false;
     QItem &item = questionnaire.items[std::size_t(index)];
     item.consultantValue = value;
-    item.status = reviewedStatus(item.kind, value);
+    item.status = reviewedStatus(item.kind, item.clientAnswer, value);
     return true;
 }
 

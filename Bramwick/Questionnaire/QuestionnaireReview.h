@@ -9,7 +9,10 @@
 #include "Questionnaire/Questionnaire.h"
 
 // The status an item takes after review: confirmed when the value, trimmed of spaces and tabs, is
-// not empty; otherwise ok for a "text" question and needsConfirm for any other kind.
+// not empty; otherwise the client's answer stands: ok for a "text" question, and for a choice
+// whose chosen option was read; needsConfirm for a choice without one.
+QStatus reviewedStatus(const std::string &kind, const std::string &clientAnswer, const std::string &consultantValue);
+// The same for an item without a client's answer.
 QStatus reviewedStatus(const std::string &kind, const std::string &consultantValue);
 
 // Sets the item's value as entered (untrimmed) and its reviewed status. An index outside the items

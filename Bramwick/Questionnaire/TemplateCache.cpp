@@ -1,5 +1,6 @@
 #include "Questionnaire/TemplateCache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <map>
@@ -32,6 +33,15 @@ std::optional<QTemplate> readTemplateResource(const std::string &templateId) {
 }
 
 }  // namespace
+
+std::vector<std::string> shippedTemplateIds() {
+    std::vector<std::string> ids;
+    const QString resources = resourcesFolder();
+    if (resources.isEmpty()) return ids;
+    for (const QString &name : QDir(resources + QStringLiteral("/questionnaires")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        ids.push_back(name.chopped(5).toStdString());
+    return ids;
+}
 
 std::optional<QTemplate> loadTemplate(const std::string &templateId) {
     if (!isPlainName(templateId)) return std::nullopt;

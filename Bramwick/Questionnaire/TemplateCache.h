@@ -4,6 +4,7 @@
 // Safe to call from any thread.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Questionnaire/QTemplate.h"
 
@@ -12,3 +13,7 @@
 // read or does not decode, or the identifier is not a plain file name (empty, or holding a path
 // separator or a NUL).
 std::optional<QTemplate> loadTemplate(const std::string &templateId);
+
+// The identifiers of the templates in the resource folder "questionnaires" (their file names
+// without ".json"), in name order.
+std::vector<std::string> shippedTemplateIds();

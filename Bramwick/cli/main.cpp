@@ -35,7 +35,8 @@ const Subcommand kSubcommands[] = {
     {"import-json", "import-json [--replace-identity] MEMBER_FOLDER FILE\n"
                     "                                    import ChatGPT-prepared JSON into the member",
      runImportJson},
-    {"questionnaire", "questionnaire MEMBER_FOLDER PDF   read a questionnaire export into the member",
+    {"questionnaire", "questionnaire [--other-respondent] MEMBER_FOLDER PDF\n"
+                      "                                    read a questionnaire export into the member",
      runQuestionnaire},
     {"restore", "restore MEMBER_FOLDER [N]          put back the records kept before an import (1 = newest)",
      runRestore},

@@ -52,6 +52,7 @@ const std::vector<Decoder> &allDecoders() {
         {"schema", [](const std::string &a) { decodeSchema(a); }},
         {"dump", [](const std::string &a) { decodeDump(a); }},
         {"pdfLines", [](const std::string &a) { decodePdfLines(a); }},
+        {"pdfMarkedLines", [](const std::string &a) { decodePdfMarkedLines(a); }},
         {"workLocationLOV", [](const std::string &a) { decodeWorkLocationLOV(a); }},
     };
     return decoders;
@@ -171,6 +172,10 @@ TEST(EngineAnswerTest, WrongShapesFailWithDecode) {
         {"dump", "{\"fields\":[{\"path\":\"a\",\"value\":\"\xff\"}]}", ""},
         {"pdfLines", R"({"lines":["a",2]})", ""},
         {"pdfLines", R"({"lines":"a"})", "lines"},
+        {"pdfMarkedLines", R"({"lines":[{"bold":false,"lightness":0,"mark":"ticked","size":9,"text":"a"}]})", "ticked"},
+        {"pdfMarkedLines", R"({"lines":[{"bold":false,"lightness":0,"mark":"none","size":"9","text":"a"}]})", "size"},
+        {"pdfMarkedLines", R"({"lines":[{"bold":false,"lightness":0,"mark":"none","size":9}]})", "text"},
+        {"pdfMarkedLines", R"({"lines":[{"bold":0,"lightness":0,"mark":"none","size":9,"text":"a"}]})", "bold"},
         {"validate", R"({"format_err":[],"missing":[],"report":""})", "full"},
         {"validate", R"({"formatErr":[],"full":true,"missing":[],"report":""})", "format_err"},
         {"validate", R"({"format_err":[],"full":true,"missing":[{"path":"p"}],"report":""})", "label"},
@@ -210,6 +215,11 @@ TEST(EngineAnswerTest, DecodesEveryShape) {
               (std::vector<BWField>{{"form1.A[1].B", "中文"}, {"x", ""}}));
     EXPECT_EQ(decodePdfLines(R"({"lines":["第一行","","Line 3"]})"),
               (std::vector<std::string>{"第一行", "", "Line 3"}));
+    EXPECT_EQ(decodePdfMarkedLines(
+                  R"({"lines":[{"bold":true,"lightness":0.14,"mark":"none","size":10.5,"text":"3. 婚姻状况"},)"
+                  R"({"bold":false,"label":"已婚 Married","lightness":0,"mark":"filled","size":10.5,"text":"● 已婚 Married"}]})"),
+              (std::vector<BWTextLine>{{"3. 婚姻状况", "3. 婚姻状况", BWMark::none, 10.5, true, 0.14},
+                                       {"● 已婚 Married", "已婚 Married", BWMark::filled, 10.5, false, 0}}));
 
     BWValidation v = decodeValidate(
         R"({"format_err":[{"label":"Date","path":"form1.D"}],"full":false,)"
@@ -385,6 +395,20 @@ TEST(EngineWrapperRealFormsTest, ValidateAndPdfLinesOfTheBlankImm5257) {
     std::vector<std::string> lines = Bramwick::pdfLines(kImm5257);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Please wait...");
+}
+
+// The options of a page printed by Chromium, with their marks, through the C interface.
+TEST(EngineWrapperRealFormsTest, MarkedLinesOfAPrintedPage) {
+    const std::vector<BWTextLine> lines = Bramwick::pdfMarkedLines(
+        std::string(BW_SOURCE_DIR) + "/engine/tests/fixtures/pdf_text/option_marks_chromium.pdf");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "1. Marital status");
+    EXPECT_EQ(lines[0].mark, BWMark::none);
+    EXPECT_TRUE(lines[0].bold);
+    EXPECT_NEAR(lines[0].size, 10.5, 0.1);
+    EXPECT_EQ((std::pair{lines[1].label, lines[1].mark}), (std::pair{std::string("Single"), BWMark::open}));
+    EXPECT_EQ((std::pair{lines[2].label, lines[2].mark}), (std::pair{std::string("Married"), BWMark::filled}));
+    EXPECT_FALSE(lines[2].bold);
 }
 
 TEST(EngineWrapperRealFormsTest, EngineFailuresArriveAsCore) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <algorithm>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@
 #include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireReview.h"
+#include "Questionnaire/RespondentName.h"
 #include "ViewsTestSupport.h"
 
 namespace {
@@ -274,8 +276,26 @@ TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
     EXPECT_TRUE(review->errorText().startsWith(QStringLiteral("导入失败："))) << review->errorText().toStdString();
     EXPECT_FALSE(QFile::exists(member_ + "/questionnaire.json"));
 
-    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-response.pdf");
+    // The client's export (no option marks drawn) names WANG XIAOMING; the member is someone else:
+    // nothing is kept until the consultant says so.
+    const QString exportPdf = QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-marks-libreoffice.pdf";
+    review->importFile(exportPdf);
     ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(review->awaitingNameCheck());
+    EXPECT_TRUE(review->findChild<QWidget *>("nameCheck")->isVisible());
+    EXPECT_TRUE(review->nameCheckText().contains(QStringLiteral("WANG XIAOMING 王小明"))) << review->nameCheckText().toStdString();
+    EXPECT_TRUE(review->nameCheckText().contains(QString::fromStdString(memberName(profileOnDisk()))));
+    EXPECT_FALSE(review->questionnaire());
+    EXPECT_FALSE(QFile::exists(member_ + "/questionnaire.json"));
+    QTest::mouseClick(review->findChild<QPushButton *>("dropImport"), Qt::LeftButton);
+    EXPECT_FALSE(review->awaitingNameCheck());
+    EXPECT_FALSE(review->questionnaire());
+    EXPECT_FALSE(QFile::exists(member_ + "/questionnaire.json"));
+    review->importFile(exportPdf);
+    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(review->awaitingNameCheck());
+    QTest::mouseClick(review->findChild<QPushButton *>("keepImport"), Qt::LeftButton);
+    EXPECT_FALSE(review->findChild<QWidget *>("nameCheck")->isVisible());
     ASSERT_TRUE(review->questionnaire());
     const auto stored = loadQuestionnaire(member_);
     ASSERT_TRUE(stored);
@@ -309,6 +329,76 @@ TEST_F(MemberScreen, QuestionnaireReviewImportsAndSavesEachChange) {
     QuestionnaireReviewPage *again = detail_->openQuestionnaire();
     ASSERT_TRUE(again->questionnaire());
     EXPECT_EQ(openItemCount(*again->questionnaire()), open - 1);
+}
+
+// A browser's print of the export draws the option marks: each choice shows the client's option
+// pre-selected and needs no confirmation; only the question left unanswered waits. A re-import
+// of a file that is no questionnaire says why above the questionnaire it leaves in place.
+TEST_F(MemberScreen, QuestionnaireReviewShowsTheChosenOptionsAndRefusalsOfAReimport) {
+    ClientProfile wang = profileOnDisk();
+    wang.name = {"WANG", "XIAOMING"};
+    ASSERT_TRUE(AppStore::saveProfile(wang, member_));
+    QuestionnaireReviewPage *review = detail_->openQuestionnaire();
+    QSignalSpy done(review, &QuestionnaireReviewPage::importFinished);
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-marks-chromium.pdf");
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_FALSE(review->awaitingNameCheck());  // the member is the respondent
+    ASSERT_TRUE(review->questionnaire());
+    EXPECT_EQ(review->findChild<QLabel *>("summaryTitle")->text(), QStringLiteral("待确认 1 项"));
+
+    struct Row {
+        QString qid, shown, status;
+        bool hint;
+    };
+    auto choiceRows = [&] {
+        std::vector<Row> rows;
+        for (QWidget *row : review->findChildren<QWidget *>("questionRow"))
+            if (auto *box = row->findChild<QComboBox *>("consultantChoice"))
+                rows.push_back({row->property("qid").toString(), box->currentText(),
+                                row->findChild<QLabel *>("statusBadge")->property("status").toString(),
+                                row->findChild<QLabel *>("readChoiceHint")->isVisibleTo(review)});
+        return rows;
+    };
+    const std::vector<Row> rows = choiceRows();
+    ASSERT_EQ(rows.size(), 8u);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.qid.toStdString());
+        if (r.qid == QLatin1String("q25")) {  // left unanswered by the client
+            EXPECT_EQ(r.shown, QStringLiteral("— 未选 —"));
+            EXPECT_EQ(r.status, QStringLiteral("needsConfirm"));
+            EXPECT_FALSE(r.hint);
+        } else {
+            EXPECT_NE(r.shown, QStringLiteral("— 未选 —"));
+            EXPECT_EQ(r.status, QStringLiteral("ok"));
+            EXPECT_TRUE(r.hint);
+        }
+    }
+    EXPECT_EQ(rows[0].shown, QStringLiteral("已婚 Married"));
+
+    // Choosing the pre-selected option confirms it; the file has it at once.
+    auto *marital = review->findChildren<QComboBox *>("consultantChoice").front();
+    emit marital->activated(marital->currentIndex());
+    EXPECT_EQ(loadQuestionnaire(member_)->items[2].status, QStatus::confirmed);
+    EXPECT_EQ(loadQuestionnaire(member_)->items[2].consultantValue, "已婚 Married");
+    EXPECT_EQ(choiceRows()[0].status, QStringLiteral("confirmed"));
+    EXPECT_FALSE(choiceRows()[0].hint);
+    // "— 未选 —" lets the client's answer stand again: the option shows, as read.
+    marital->setCurrentIndex(0);
+    emit marital->activated(0);
+    EXPECT_EQ(choiceRows()[0].shown, QStringLiteral("已婚 Married"));
+    EXPECT_EQ(choiceRows()[0].status, QStringLiteral("ok"));
+    EXPECT_EQ(loadQuestionnaire(member_)->items[2].consultantValue, "");
+    emit marital->activated(marital->currentIndex());
+
+    const std::string before = fileText(member_ + "/questionnaire.json");
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/letter.pdf");
+    ASSERT_TRUE(done.wait(30000));
+    auto *reimportError = review->findChild<QLabel *>("reimportError");
+    EXPECT_TRUE(reimportError->isVisible());
+    EXPECT_TRUE(reimportError->text().startsWith(QStringLiteral("导入失败："))) << reimportError->text().toStdString();
+    EXPECT_EQ(review->errorText(), reimportError->text());
+    EXPECT_EQ(fileText(member_ + "/questionnaire.json"), before);
+    EXPECT_EQ(review->questionnaire()->items[2].consultantValue, "已婚 Married");
 }
 
 // The import sheet: a refused JSON changes nothing; an identity change is asked about; a filled

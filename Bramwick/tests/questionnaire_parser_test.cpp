@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -279,17 +280,18 @@ TEST(QuestionnaireParse, ReadsThePrintedInlandResponse) {
     EXPECT_EQ(answer(29), "");  // No answer provided.
     EXPECT_EQ(answer(31), "Our first child is due in 2027-03; my wife plans to apply for an open work permit.");
 
-    int choices = 0;
+    // The chosen options are dots filled with a gradient (a pattern): read as chosen.
+    const std::map<int, std::string> chosen = {{3, "已婚 Married"},         {7, "工人 Worker"},
+                                               {11, "否 No"},               {13, "工作许可 Work permit"},
+                                               {19, "大专或职业文凭 College diploma"}, {25, "是 Yes"},
+                                               {28, "否 No"},               {30, "否 No"}};
     for (const QItem &item : q.items) {
-        if (item.kind == "text") {
-            EXPECT_EQ(item.status, QStatus::ok) << item.qid;
-        } else {
-            ++choices;
-            EXPECT_EQ(item.status, QStatus::needsConfirm) << item.qid;
-            EXPECT_EQ(item.clientAnswer, "") << item.qid;
+        EXPECT_EQ(item.status, QStatus::ok) << item.qid;
+        if (item.kind != "text") {
+            EXPECT_EQ(item.clientAnswer, chosen.at(int(item.order))) << item.qid;
         }
     }
-    EXPECT_EQ(openItemCount(q), choices);
+    EXPECT_EQ(openItemCount(q), 0);
 }
 
 TEST(QuestionnaireParse, RefusesFilesThatAreNoQuestionnaire) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
+#include "Model/AppStore.h"
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireReview.h"
 
@@ -165,7 +166,7 @@ TEST(QuestionnaireCli, ImportsIntoTheMemberAndRefusesWhatIsNoQuestionnaire) {
     const QString fixtures = QStringLiteral(BW_FIXTURES_DIR "/questionnaire/");
     const QString file = member.path() + "/questionnaire.json";
 
-    CliRun r = runCli({"questionnaire", member.path(), fixtures + "inland-tr-response.pdf"});
+    CliRun r = runCli({"questionnaire", member.path(), fixtures + "inland-tr-marks-chromium.pdf"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json summary = json::parse(r.out);
     const auto stored = loadQuestionnaire(member.path());
@@ -194,9 +195,39 @@ TEST(QuestionnaireCli, ImportsIntoTheMemberAndRefusesWhatIsNoQuestionnaire) {
     }
 
     EXPECT_EQ(runCli({"questionnaire", member.path()}).status, 2);
+    EXPECT_EQ(summary["respondent"], "");
+    EXPECT_EQ(summary["templateMismatch"], "");
     r = runCli({"questionnaire", member.path() + "/nobody", fixtures + "inland-tr-response.pdf"});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(QFileInfo::exists(member.path() + "/nobody"));
+}
+
+// An export whose respondent is someone other than the member is refused, and written only when
+// the consultant says it is the member's all the same; another version of the questionnaire is
+// read as printed and says how it differs from the template.
+TEST(QuestionnaireCli, AnotherRespondentNeedsTheConsultantsWord) {
+    archive_test::app();
+    QTemporaryDir member;
+    ClientProfile zhang;
+    zhang.name = {"ZHANG", "WEI"};
+    ASSERT_TRUE(AppStore::saveProfile(zhang, member.path()));
+    const QString pdf = QStringLiteral(BW_FIXTURES_DIR "/questionnaire/other-version-chromium.pdf");
+
+    CliRun r = runCli({"questionnaire", member.path(), pdf});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("问卷填写人（WANG XIAOMING、WANG XIAOMING 王小明）与成员（ZHANG WEI）的姓名不一致"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--other-respondent"), std::string::npos) << r.err;
+    EXPECT_FALSE(loadQuestionnaire(member.path()));
+
+    r = runCli({"questionnaire", "--other-respondent", member.path(), pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json summary = json::parse(r.out);
+    EXPECT_EQ(summary["respondent"], "WANG XIAOMING");
+    EXPECT_EQ(summary["templateId"], "");
+    EXPECT_EQ(summary["templateMismatch"], "问卷有 12 题，模板有 31 题");
+    EXPECT_EQ(summary["items"], 12);
+    ASSERT_TRUE(loadQuestionnaire(member.path()));
 }
 
 }  // namespace

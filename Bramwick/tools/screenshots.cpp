@@ -1,6 +1,7 @@
 // bramwick-screenshots OUT_DIR: the main window in its chief states, saved as PNG files for a
 // look by eye (empty archive, welcome screen, a case overview, the assistant panel beside a
-// member, the member screen's two tabs and its editing state). Runs over a sample archive in a temporary home; nothing of the user's is touched.
+// member, the member screen's two tabs and its editing state, the questionnaire review with its
+// name check and its choices read). Runs over a sample archive in a temporary home; nothing of the user's is touched.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -94,25 +95,41 @@ int main(int argc, char **argv) {
             ok &= shoot(window, out, "member-editing");
             detail->setEditing(false);
 
-            // The questionnaire review with all three statuses: an answer confirmed, the rest as read.
+            // The questionnaire review of a browser-printed export whose option marks are drawn:
+            // first the respondent's name against the member's, then every choice read.
             QuestionnaireReviewPage *review = detail->openQuestionnaire();
             QSignalSpy imported(review, &QuestionnaireReviewPage::importFinished);
-            review->importFile(QStringLiteral(BW_SOURCE_DIR "/Bramwick/tests/fixtures/questionnaire/inland-tr-response.pdf"));
+            review->importFile(QStringLiteral(BW_SOURCE_DIR "/Bramwick/tests/fixtures/questionnaire/inland-tr-marks-chromium.pdf"));
             imported.wait(30000);
-            // Confirm the second choice question and bring it into view beside the first (still
-            // to confirm) and a free-text question (as read).
+            if (review->awaitingNameCheck()) {
+                ok &= shoot(window, out, "questionnaire-name-check");
+                review->keepPending();
+            }
+            auto *list = review->findChild<QScrollArea *>("questionnaireList");
+            auto scrollTo = [&](QWidget *w, int above) {
+                if (!list || !w) return;
+                review->show();
+                settle(100);
+                list->verticalScrollBar()->setValue(std::max(0, w->mapTo(list->widget(), QPoint(0, 0)).y() - above));
+            };
+            // Marital status and the questions after it: the client's options pre-selected, as read.
             const auto choices = review->findChildren<QComboBox *>("consultantChoice");
-            if (choices.size() > 1) {
-                choices[1]->setCurrentIndex(1);
-                emit choices[1]->activated(1);
-                if (auto *list = review->findChild<QScrollArea *>("questionnaireList")) {
-                    review->show();
-                    settle(100);
-                    const int y = choices[0]->mapTo(list->widget(), QPoint(0, 0)).y();
-                    list->verticalScrollBar()->setValue(std::max(0, y - 160));
-                }
+            if (!choices.isEmpty()) scrollTo(choices[0], 200);
+            ok &= shoot(window, out, "questionnaire-choices");
+            // All three statuses: the question the client left unanswered (to confirm), answers as
+            // read, and an answer the consultant changed (confirmed).
+            if (choices.size() > 6) {
+                choices[6]->setCurrentIndex(1);
+                emit choices[6]->activated(1);
+                scrollTo(choices[5], 260);
             }
             ok &= shoot(window, out, "questionnaire-review");
+            // Another version of the questionnaire: no template fits, the questions as printed.
+            review->importFile(QStringLiteral(BW_SOURCE_DIR "/Bramwick/tests/fixtures/questionnaire/other-version-chromium.pdf"));
+            imported.wait(30000);
+            if (review->awaitingNameCheck()) review->keepPending();
+            if (list) list->verticalScrollBar()->setValue(0);
+            ok &= shoot(window, out, "questionnaire-as-printed");
             QTest::mouseClick(review->findChild<QToolButton *>("backButton"), Qt::LeftButton);
 
             // The import sheet, and its JSON sheet refusing a text that is no import JSON.

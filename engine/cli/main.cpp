@@ -22,7 +22,8 @@ const char *const kUsage =
     "       bwengine work-location-lov PDF\n"
     "       bwengine validate PDF\n"
     "       bwengine info PDF\n"
-    "       bwengine pdf-lines PDF\n";
+    "       bwengine pdf-lines PDF\n"
+    "       bwengine pdf-marked-lines PDF\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -91,6 +92,7 @@ int main(int argc, char **argv) {
     static const Command one_path[] = {
         {"dump", bw_dump},           {"schema", bw_schema},       {"work-location-lov", bw_work_location_lov},
         {"validate", bw_validate},   {"pdf-lines", bw_pdf_lines}, {"info", bw_form_info},
+        {"pdf-marked-lines", bw_pdf_marked_lines},
     };
     for (const auto &c : one_path)
         if (command == c.name) {

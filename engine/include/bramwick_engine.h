@@ -36,6 +36,12 @@ BW_API char *bw_validate(const char *pdf_path);
 BW_API char *bw_form_info(const char *pdf_path);
 /* {"lines":[S,...]} */
 BW_API char *bw_pdf_lines(const char *pdf_path);
+/* {"lines":[{"bold":B,"label":L,"lightness":N,"mark":M,"size":N,"text":S},...]}
+ * The text lines with the option marks printed beside them. M is "none", "open", "filled" or
+ * "unclear" (a mark whose middle is partly inked); L is the option's text, S without a mark glyph
+ * at its start (present when M is not "none"). size: the type's size in points; bold: a piece of
+ * the line is set bold; lightness: of the line's colour, 0 black to 1 white. */
+BW_API char *bw_pdf_marked_lines(const char *pdf_path);
 /* {"cities":{PROVINCE:[{"code":C,"label":L},...]},"provinces":[{"code":C,"label":L},...]} */
 BW_API char *bw_work_location_lov(const char *pdf_path);
 /* Releases an answer of the functions above; null is ignored. */

@@ -62,7 +62,8 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, WrongUsageExitsWithTwo) {
     const std::string pdf = quote(form_path("imm5257e.pdf"));
     for (const std::string &args : std::vector<std::string>{"", "nonsense " + pdf, "dump", "dump " + pdf + " extra", "fill " + pdf + " x",
-                                   "fill a b c d", "schema", "work-location-lov", "validate", "pdf-lines"}) {
+                                   "fill a b c d", "schema", "work-location-lov", "validate", "pdf-lines",
+                                   "pdf-marked-lines"}) {
         SCOPED_TRACE(args);
         Outcome r = run(quote(cli()) + " " + args);
         EXPECT_EQ(r.status, 2);

@@ -31,7 +31,8 @@ struct Function {
 };
 const Function kOnePath[] = {
     {"bw_dump", bw_dump},           {"bw_schema", bw_schema},       {"bw_validate", bw_validate},
-    {"bw_pdf_lines", bw_pdf_lines}, {"bw_work_location_lov", bw_work_location_lov},
+    {"bw_pdf_lines", bw_pdf_lines}, {"bw_pdf_marked_lines", bw_pdf_marked_lines},
+    {"bw_work_location_lov", bw_work_location_lov},
 };
 
 const char *const kBadUtf8[] = {

@@ -46,6 +46,8 @@ const Harness kHarnesses[] = {
     {"form_info_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_form_info, in); }},
     {"validate_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_validate, in); }},
     {"pdf_lines_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_pdf_lines, in); }},
+    // The marked lines walk the same pages, and their shapes too: the text corpus serves both.
+    {"pdf_lines_fuzz", [](const std::string &in, const TempDir &) { return onePath(bw_pdf_marked_lines, in); }},
     {"work_location_lov_fuzz",
      [](const std::string &in, const TempDir &) { return onePath(bw_work_location_lov, in); }},
     {"fill_pdf_fuzz",

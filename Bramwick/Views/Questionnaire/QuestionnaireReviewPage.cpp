@@ -17,9 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Model/MemberFiles.h"
 #include "Questionnaire/QuestionnaireFile.h"
 #include "Questionnaire/QuestionnaireParser.h"
 #include "Questionnaire/QuestionnaireReview.h"
+#include "Questionnaire/RespondentName.h"
 #include "Views/Common/DroppedFiles.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
@@ -45,6 +47,24 @@ public:
         setFixedHeight(lines * fontMetrics().lineSpacing() + 14);
     }
 };
+
+QLabel *redLabel(const QString &name) {
+    auto *l = label(QString(), Style::callout);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    QPalette red = l->palette();
+    red.setColor(QPalette::WindowText, Icons::errorRed());
+    l->setPalette(red);
+    return l;
+}
+
+// The entry of a choice's picker that shows the value: the consultant's, else the client's answer
+// as read (pre-selected, so that a read choice needs no click), else "— 未选 —".
+int pickerIndex(const QComboBox *box, const QItem &item) {
+    const std::string &shown = item.consultantValue.empty() ? item.clientAnswer : item.consultantValue;
+    const int at = box->findData(QString::fromStdString(shown));
+    return at < 0 ? 0 : at;
+}
 
 
 } // namespace
@@ -77,6 +97,35 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     v->addWidget(bar);
     v->addWidget(divider());
 
+    // A read questionnaire whose respondent is not the member: shown above either page until the
+    // consultant keeps it or not; nothing is written before.
+    nameCheck_ = new QWidget;
+    nameCheck_->setObjectName(QStringLiteral("nameCheck"));
+    nameCheck_->setStyleSheet(QStringLiteral("#nameCheck { background: rgba(%1,%2,%3,28); }")
+                                  .arg(kOrange.red())
+                                  .arg(kOrange.green())
+                                  .arg(kOrange.blue()));
+    auto *nh = new QHBoxLayout(nameCheck_);
+    nh->setContentsMargins(16, 10, 16, 10);
+    nh->setSpacing(10);
+    auto *nameIcon = new QLabel;
+    nameIcon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 20, kOrange));
+    nh->addWidget(nameIcon, 0, Qt::AlignTop);
+    nameCheckText_ = label(QString(), Style::callout);
+    nameCheckText_->setObjectName(QStringLiteral("nameCheckText"));
+    nameCheckText_->setWordWrap(true);
+    nh->addWidget(nameCheckText_, 1);
+    auto *keepButton = new QPushButton(QStringLiteral("仍然导入"));
+    keepButton->setObjectName(QStringLiteral("keepImport"));
+    connect(keepButton, &QPushButton::clicked, this, &QuestionnaireReviewPage::keepPending);
+    nh->addWidget(keepButton, 0, Qt::AlignVCenter);
+    auto *dropButton = new QPushButton(QStringLiteral("不导入"));
+    dropButton->setObjectName(QStringLiteral("dropImport"));
+    connect(dropButton, &QPushButton::clicked, this, &QuestionnaireReviewPage::dropPending);
+    nh->addWidget(dropButton, 0, Qt::AlignVCenter);
+    nameCheck_->hide();
+    v->addWidget(nameCheck_);
+
     pages_ = new QStackedWidget;
     // The empty state.
     auto *empty = new QWidget;
@@ -108,13 +157,8 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     busy_ = label(QStringLiteral("正在读取问卷…"), Style::callout, Tone::secondary);
     busy_->setAlignment(Qt::AlignCenter);
     ev->addWidget(busy_);
-    error_ = label(QString(), Style::callout);
-    error_->setObjectName(QStringLiteral("questionnaireError"));
+    error_ = redLabel(QStringLiteral("questionnaireError"));
     error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, Icons::errorRed());
-    error_->setPalette(red);
     ev->addWidget(error_);
     ev->addWidget(label(QStringLiteral("也可以把 PDF 直接拖到这里。"), Style::caption, Tone::tertiary), 0, Qt::AlignHCenter);
     ev->addStretch(1);
@@ -141,8 +185,16 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     summaryCount_->setObjectName(QStringLiteral("summaryCount"));
     titles->addWidget(summaryTitle_);
     titles->addWidget(summaryCount_);
+    templateNote_ = label(QString(), Style::caption, Tone::secondary);
+    templateNote_->setObjectName(QStringLiteral("templateNote"));
+    templateNote_->setWordWrap(true);
+    titles->addWidget(templateNote_);
     sh->addLayout(titles, 1);
     lv->addWidget(summary_);
+    // A re-import that failed says why here, above the questionnaire it left in place.
+    listError_ = redLabel(QStringLiteral("reimportError"));
+    listError_->setContentsMargins(16, 8, 16, 8);
+    lv->addWidget(listError_);
     list_ = new QScrollArea;
     list_->setObjectName(QStringLiteral("questionnaireList"));
     list_->setWidgetResizable(true);
@@ -165,20 +217,30 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     showState();
 }
 
-QString QuestionnaireReviewPage::errorText() const { return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString(); }
+QString QuestionnaireReviewPage::errorText() const { return error_->text(); }
+
+QString QuestionnaireReviewPage::nameCheckText() const { return pending_ ? nameCheckText_->text() : QString(); }
+
+void QuestionnaireReviewPage::setError(const QString &text) {
+    error_->setText(text);
+    listError_->setText(text);
+}
 
 void QuestionnaireReviewPage::showState() {
     pages_->setCurrentIndex(data_ ? 1 : 0);
     reimport_->setVisible(data_.has_value());
-    reimport_->setEnabled(!importing_);
+    reimport_->setEnabled(!importing_ && !pending_);
     importButton_->setVisible(!importing_);
+    importButton_->setEnabled(!pending_);
     busy_->setVisible(importing_);
     error_->setVisible(!error_->text().isEmpty());
+    listError_->setVisible(!listError_->text().isEmpty());
+    nameCheck_->setVisible(pending_.has_value());
 }
 
 void QuestionnaireReviewPage::chooseFile() {
-    if (importing_) return;
-    error_->clear();
+    if (importing_ || pending_) return;
+    setError(QString());
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版 Inland TR）"),
                                                       QString(), QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty()) importFile(file);
@@ -186,9 +248,9 @@ void QuestionnaireReviewPage::chooseFile() {
 }
 
 void QuestionnaireReviewPage::importFile(const QString &pdfPath) {
-    if (importing_) return;
+    if (importing_ || pending_) return;
     importing_ = true;
-    error_->clear();
+    setError(QString());
     showState();
     struct Read {
         std::optional<Questionnaire> parsed;
@@ -209,21 +271,51 @@ void QuestionnaireReviewPage::importFile(const QString &pdfPath) {
         },
         [this](Read read) {
             importing_ = false;
-            if (read.parsed) {
-                // A new import replaces the questionnaire whole; the file with it.
-                data_ = std::move(read.parsed);
-                saveQuestionnaire(folder_, *data_);
-                buildList();
-            } else {
-                error_->setText(read.error);
-            }
+            if (read.parsed) offer(std::move(*read.parsed));
+            else setError(read.error);
             showState();
             emit importFinished();
         });
 }
 
+void QuestionnaireReviewPage::offer(Questionnaire questionnaire) {
+    const std::optional<ClientProfile> member = readMemberProfile(folder_);
+    const std::vector<std::string> differing =
+        member ? namesDifferingFromMember(questionnaire, *member) : std::vector<std::string>{};
+    if (differing.empty()) {
+        keep(std::move(questionnaire));
+        return;
+    }
+    QStringList names;
+    for (const std::string &n : differing) names.push_back(QStringLiteral("「%1」").arg(QString::fromStdString(n)));
+    nameCheckText_->setText(QStringLiteral("问卷填写人%1与成员「%2」的姓名不一致。确认这是该成员的问卷再导入；"
+                                           "不导入则保留现有内容。")
+                                .arg(names.join(QStringLiteral("、")), QString::fromStdString(memberName(*member))));
+    pending_ = std::move(questionnaire);
+}
+
+void QuestionnaireReviewPage::keep(Questionnaire questionnaire) {
+    // A new import replaces the questionnaire whole; the file with it.
+    data_ = std::move(questionnaire);
+    saveQuestionnaire(folder_, *data_);
+    buildList();
+}
+
+void QuestionnaireReviewPage::keepPending() {
+    if (!pending_) return;
+    Questionnaire q = std::move(*pending_);
+    pending_.reset();
+    keep(std::move(q));
+    showState();
+}
+
+void QuestionnaireReviewPage::dropPending() {
+    pending_.reset();
+    showState();
+}
+
 void QuestionnaireReviewPage::dragEnterEvent(QDragEnterEvent *event) {
-    if (!droppedPdf(event->mimeData()).isEmpty() && !importing_) event->acceptProposedAction();
+    if (!droppedPdf(event->mimeData()).isEmpty() && !importing_ && !pending_) event->acceptProposedAction();
 }
 
 void QuestionnaireReviewPage::dropEvent(QDropEvent *event) {
@@ -246,6 +338,11 @@ void QuestionnaireReviewPage::updateSummary() {
     summaryIcon_->setPixmap(Icons::pixmap(open ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 22, colour));
     summaryTitle_->setText(open ? QStringLiteral("待确认 %1 项").arg(open) : QStringLiteral("全部已确认"));
     summaryCount_->setText(QStringLiteral("共 %1 题").arg(data_->items.size()));
+    templateNote_->setText(data_->templateMismatch.empty()
+                               ? QString()
+                               : QStringLiteral("与内置问卷模板不符（%1），已按问卷本身逐题读出。")
+                                     .arg(QString::fromStdString(data_->templateMismatch)));
+    templateNote_->setVisible(!templateNote_->text().isEmpty());
     QColor tint = colour;
     tint.setAlphaF(0.08);
     summary_->setStyleSheet(QStringLiteral("#questionnaireSummary { background: rgba(%1,%2,%3,20); }")
@@ -255,6 +352,10 @@ void QuestionnaireReviewPage::updateSummary() {
 }
 
 void QuestionnaireReviewPage::updateBadge(size_t index) {
+    if (index < hints_.size() && hints_[index]) {
+        const QItem &item = data_->items[index];
+        hints_[index]->setVisible(item.consultantValue.empty() && !item.clientAnswer.empty() && item.status == QStatus::ok);
+    }
     if (index >= badges_.size() || !badges_[index]) return;
     QLabel *badge = badges_[index];
     switch (data_->items[index].status) {
@@ -294,6 +395,7 @@ void QuestionnaireReviewPage::updatePinned() {
 
 void QuestionnaireReviewPage::buildList() {
     badges_.assign(data_->items.size(), nullptr);
+    hints_.assign(data_->items.size(), nullptr);
     headers_.clear();
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
@@ -301,6 +403,7 @@ void QuestionnaireReviewPage::buildList() {
     v->setSpacing(0);
     for (const QSection &section : questionnaireSections(*data_)) {
         auto *header = label(QString::fromStdString(section.name), Style::subheadline, Tone::secondary, QFont::Bold);
+        header->setVisible(!section.name.empty());  // questions read without a section title
         header->setObjectName(QStringLiteral("sectionHeader"));
         header->setContentsMargins(16, 5, 16, 5);
         header->setAutoFillBackground(true);
@@ -322,10 +425,13 @@ void QuestionnaireReviewPage::buildList() {
             first->addWidget(label(QStringLiteral("%1.").arg(item.order), Style::callout, Tone::secondary), 0, Qt::AlignTop);
             auto *questions = new QVBoxLayout;
             questions->setSpacing(0);
-            auto *zh = label(QString::fromStdString(item.questionZH), Style::callout, Tone::primary, QFont::Medium);
+            // A question printed in English only leads with it.
+            const bool englishOnly = item.questionZH.empty();
+            auto *zh = label(QString::fromStdString(englishOnly ? item.questionEN : item.questionZH), Style::callout,
+                             Tone::primary, QFont::Medium);
             zh->setWordWrap(true);
             questions->addWidget(zh);
-            if (!item.questionEN.empty()) {
+            if (!item.questionEN.empty() && !englishOnly) {
                 auto *en = label(QString::fromStdString(item.questionEN), Style::caption, Tone::secondary);
                 en->setWordWrap(true);
                 questions->addWidget(en);
@@ -366,10 +472,25 @@ void QuestionnaireReviewPage::buildList() {
                 box->setMaximumWidth(360);
                 box->addItem(QStringLiteral("— 未选 —"), QString());
                 for (const std::string &o : *item.options) box->addItem(QString::fromStdString(o), QString::fromStdString(o));
-                const int at = box->findData(QString::fromStdString(item.consultantValue));
-                box->setCurrentIndex(at < 0 ? 0 : at);
-                connect(box, &QComboBox::activated, this, [this, i, box](int k) { setValue(i, box->itemData(k).toString()); });
-                third->addWidget(box, 1, Qt::AlignLeft);
+                // Several options chosen: their joined answer is one entry of its own.
+                if (!item.clientAnswer.empty() && box->findData(QString::fromStdString(item.clientAnswer)) < 0)
+                    box->insertItem(1, QString::fromStdString(item.clientAnswer), QString::fromStdString(item.clientAnswer));
+                box->setCurrentIndex(pickerIndex(box, item));
+                connect(box, &QComboBox::activated, this, [this, i, box](int k) {
+                    setValue(i, box->itemData(k).toString());
+                    // "— 未选 —" on a read choice lets the client's answer stand: it shows again.
+                    if (data_ && size_t(i) < data_->items.size()) box->setCurrentIndex(pickerIndex(box, data_->items[size_t(i)]));
+                });
+                third->addWidget(box, 0, Qt::AlignLeft);
+                // A choice read from the export stands as chosen: nothing to do unless it is wrong.
+                auto *hint = label(QStringLiteral("✓ 已按客户所选预选，无误可不改"), Style::caption);
+                hint->setObjectName(QStringLiteral("readChoiceHint"));
+                QPalette green = hint->palette();
+                green.setColor(QPalette::WindowText, kGreen);
+                hint->setPalette(green);
+                third->addWidget(hint, 0, Qt::AlignVCenter);
+                third->addStretch(1);
+                hints_[index] = hint;
             } else {
                 auto *edit = new GrowingText;
                 edit->setObjectName(QStringLiteral("consultantText"));

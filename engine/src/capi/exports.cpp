@@ -1,6 +1,7 @@
 // The C interface: argument checks, the operations, and their answers as JSON.
 #include "bramwick_engine.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "xfa/schema.h"
@@ -11,6 +12,7 @@
 #include "lib/fill.h"
 #include "lib/form_info.h"
 #include "lib/work_location_lov.h"
+#include "pdf_text/marked_lines.h"
 #include "pdf_text/pdf_lines.h"
 
 using nlohmann::json;
@@ -29,6 +31,16 @@ json issues_json(const std::vector<std::string> &paths, const std::map<std::stri
         out.push_back(json::object({{"label", l != labels.end() ? l->second : path}, {"path", path}}));
     }
     return out;
+}
+
+const char *mark_name(bw::Mark mark) {
+    switch (mark) {
+    case bw::Mark::none: return "none";
+    case bw::Mark::open: return "open";
+    case bw::Mark::filled: return "filled";
+    case bw::Mark::unclear: return "unclear";
+    }
+    return "none";
 }
 
 }  // namespace
@@ -129,6 +141,24 @@ char *bw_pdf_lines(const char *pdf_path) {
     return guarded([&] {
         json lines = json::array();
         for (auto &line : bw::pdf_lines(pdf_path)) lines.push_back(std::move(line));
+        return json::object({{"lines", std::move(lines)}});
+    });
+}
+
+char *bw_pdf_marked_lines(const char *pdf_path) {
+    if (!valid_utf8(pdf_path)) return error_answer("invalid path");
+    return guarded([&] {
+        auto rounded = [](float v, double steps) { return std::round(double(v) * steps) / steps; };
+        json lines = json::array();
+        for (auto &line : bw::pdf_marked_lines(pdf_path)) {
+            json l = json::object({{"bold", line.bold},
+                                   {"lightness", rounded(line.lightness, 100)},
+                                   {"mark", mark_name(line.mark)},
+                                   {"size", rounded(line.size, 10)},
+                                   {"text", std::move(line.text)}});
+            if (line.mark != bw::Mark::none) l["label"] = std::move(line.label);
+            lines.push_back(std::move(l));
+        }
         return json::object({{"lines", std::move(lines)}});
     });
 }

@@ -1,14 +1,12 @@
 #include "pdf_text/content_text.h"
 
+#include <cmath>
+
 #include "lib/error.h"
 
 namespace bw {
 
 namespace {
-
-// Nesting of q without Q beyond this is not remembered (a malformed stream cannot grow memory
-// without bound); the matching Q then has nothing to restore.
-constexpr size_t kMaxSavedMatrices = 1u << 16;
 
 bool numbers(std::vector<QPDFObjectHandle> &ops, size_t n, float *out) {
     if (ops.size() < n) return false;
@@ -21,23 +19,16 @@ bool numbers(std::vector<QPDFObjectHandle> &ops, size_t n, float *out) {
     return true;
 }
 
+// Text render mode 2 fills and strokes each glyph: how producers make a face bolder that has no
+// bold of its own.
+constexpr int kFillAndStroke = 2;
+
 }  // namespace
 
-Matrix Matrix::product(const Matrix &m, const Matrix &n) {
-    Matrix r;
-    r.a = m.a * n.a + m.b * n.c;
-    r.b = m.a * n.b + m.b * n.d;
-    r.c = m.c * n.a + m.d * n.c;
-    r.d = m.c * n.b + m.d * n.d;
-    r.e = m.e * n.a + m.f * n.c + n.e;
-    r.f = m.e * n.b + m.f * n.d + n.f;
-    return r;
-}
-
-const ToUnicodeMap *TextInterpreter::current_map() const {
+const FontInfo *TextInterpreter::current_font() const {
     if (!has_font_) return nullptr;
     auto it = fonts_.find(font_);
-    return it == fonts_.end() ? nullptr : it->second.get();
+    return it == fonts_.end() ? nullptr : &it->second;
 }
 
 void TextInterpreter::show(const std::string &text) {
@@ -45,27 +36,26 @@ void TextInterpreter::show(const std::string &text) {
     if (++budget_.pieces > kMaxTextPieces || (budget_.bytes += text.size()) > kMaxTextBytes)
         throw LimitError("pdf-lines: the PDF holds more text than " + std::to_string(kMaxTextPieces) + " pieces or " +
                     std::to_string(kMaxTextBytes >> 20) + " MB");
+    const GraphicsState &gs = graphics_.current();
+    const Matrix &ctm = gs.ctm;
     TextPiece p;
-    p.x = ctm_.a * x_ + ctm_.c * y_ + ctm_.e;
-    p.y = ctm_.b * x_ + ctm_.d * y_ + ctm_.f;
+    p.x = ctm.a * x_ + ctm.c * y_ + ctm.e;
+    p.y = ctm.b * x_ + ctm.d * y_ + ctm.f;
     p.text = text;
+    const float size = std::fabs(font_size_) * Matrix::product(text_scale_, ctm).scale();
+    p.size = std::isfinite(size) ? size : 0;
+    const FontInfo *font = current_font();
+    p.bold = (font && font->bold) || render_mode_ == kFillAndStroke;
+    p.lightness = gs.fill.pattern ? 0 : gs.fill.lightness;
     pieces_.push_back(std::move(p));
 }
 
 void TextInterpreter::apply(const std::string &op, std::vector<QPDFObjectHandle> &operands) {
     float v[6];
-    if (op == "q") {
-        if (saved_.size() < kMaxSavedMatrices) saved_.push_back(ctm_);
-    } else if (op == "Q") {
-        if (!saved_.empty()) {
-            ctm_ = saved_.back();
-            saved_.pop_back();
-        }
-    } else if (op == "cm") {
-        if (numbers(operands, 6, v)) ctm_ = Matrix::product(Matrix{v[0], v[1], v[2], v[3], v[4], v[5]}, ctm_);
-    } else if (op == "BT") {
+    if (op == "BT") {
         x_ = 0;
         y_ = 0;
+        text_scale_ = Matrix{};
     } else if (op == "TL") {
         if (numbers(operands, 1, v)) leading_ = v[0];
     } else if (op == "Tf") {
@@ -73,6 +63,9 @@ void TextInterpreter::apply(const std::string &op, std::vector<QPDFObjectHandle>
             font_ = operands.front().getName();
             has_font_ = true;
         }
+        if (numbers(operands, 1, v)) font_size_ = v[0];
+    } else if (op == "Tr") {
+        if (numbers(operands, 1, v)) render_mode_ = static_cast<int>(v[0]);
     } else if (op == "Td") {
         if (numbers(operands, 2, v)) {
             x_ += v[0];
@@ -82,16 +75,19 @@ void TextInterpreter::apply(const std::string &op, std::vector<QPDFObjectHandle>
         if (numbers(operands, 6, v)) {
             x_ = v[4];
             y_ = v[5];
+            text_scale_ = Matrix{v[0], v[1], v[2], v[3], 0, 0};
         }
     } else if (op == "T*") {
         y_ -= leading_;
     } else if (op == "Tj") {
         if (!operands.empty() && operands.back().isString()) {
-            show(decode_shown_string(operands.back().getStringValue(), current_map()));
+            const FontInfo *font = current_font();
+            show(decode_shown_string(operands.back().getStringValue(), font ? font->to_unicode.get() : nullptr));
         }
     } else if (op == "TJ") {
         if (!operands.empty() && operands.back().isArray()) {
-            const ToUnicodeMap *map = current_map();
+            const FontInfo *font = current_font();
+            const ToUnicodeMap *map = font ? font->to_unicode.get() : nullptr;
             std::string joined;
             for (QPDFObjectHandle item : operands.back().getArrayAsVector()) {
                 if (item.isString()) joined += decode_shown_string(item.getStringValue(), map);

@@ -10,21 +10,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf_text/graphics_state.h"
 #include "pdf_text/text_lines.h"
 #include "pdf_text/to_unicode.h"
 
 namespace bw {
 
-// A page's fonts: resource name (with its slash, "/F1") -> ToUnicode map (null: the font has none).
-using FontTable = std::unordered_map<std::string, std::shared_ptr<const ToUnicodeMap>>;
-
-// Affine matrix [a b c d e f] in PDF's row-vector convention.
-struct Matrix {
-    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    // The matrix that applies `first`, then `then` (PDF's `first × then`).
-    static Matrix product(const Matrix &first, const Matrix &then);
+// What the readers know of one font of a page.
+struct FontInfo {
+    std::shared_ptr<const ToUnicodeMap> to_unicode;  // null: the font has none
+    bool bold = false;                               // its name or descriptor says bold (or heavier)
 };
+
+// A page's fonts: resource name (with its slash, "/F1") -> what is known of the font.
+using FontTable = std::unordered_map<std::string, FontInfo>;
 
 // The text one document may yield; more fails the call (a hostile file, never a real export).
 inline constexpr size_t kMaxTextPieces = 1000000;
@@ -35,9 +34,10 @@ struct TextBudget {
 
 class TextInterpreter {
 public:
-    explicit TextInterpreter(const FontTable &fonts) : fonts_(fonts), budget_(own_) {}
-    // Counts against a budget shared by the pages of one document.
-    TextInterpreter(const FontTable &fonts, TextBudget &budget) : fonts_(fonts), budget_(budget) {}
+    // Counts against a budget shared by the pages of one document. The matrix and the colours
+    // come from `graphics`, which the caller keeps up to date with the same operators.
+    TextInterpreter(const FontTable &fonts, const GraphicsStack &graphics, TextBudget &budget)
+        : fonts_(fonts), graphics_(graphics), budget_(budget) {}
 
     // One content operator with the operands that came before it. Operators that do not
     // position or show text, and operators with unusable operands, have no effect.
@@ -48,14 +48,15 @@ public:
 
 private:
     void show(const std::string &text);
-    const ToUnicodeMap *current_map() const;
+    const FontInfo *current_font() const;
 
     const FontTable &fonts_;
-    TextBudget own_;
+    const GraphicsStack &graphics_;
     TextBudget &budget_;
-    Matrix ctm_;
-    std::vector<Matrix> saved_;
     float x_ = 0, y_ = 0, leading_ = 0;
+    Matrix text_scale_;  // the linear part of the text matrix (for the size of the type only)
+    float font_size_ = 0;
+    int render_mode_ = 0;
     std::string font_;
     bool has_font_ = false;
     std::vector<TextPiece> pieces_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace bw {
 
@@ -49,7 +50,7 @@ std::string trim_unicode_space(const std::string &text) {
     return text.substr(begin, end - begin);
 }
 
-void append_lines(std::vector<TextPiece> pieces, std::vector<std::string> &out) {
+std::vector<LineGroup> group_lines(std::vector<TextPiece> pieces) {
     // A position that is not a number (from a degenerate matrix) would break the ordering of the
     // sorts below; such pieces go to the end of the page, and to the end of their line.
     for (TextPiece &p : pieces) {
@@ -58,17 +59,32 @@ void append_lines(std::vector<TextPiece> pieces, std::vector<std::string> &out) 
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const TextPiece &a, const TextPiece &b) { return a.y > b.y; });
+    std::vector<LineGroup> lines;
     size_t i = 0;
     while (i < pieces.size()) {
         size_t j = i + 1;
         while (j < pieces.size() && std::fabs(pieces[j].y - pieces[i].y) < kLineTolerance) ++j;
-        std::stable_sort(pieces.begin() + i, pieces.begin() + j,
+        LineGroup line;
+        line.y = pieces[i].y;
+        line.pieces.assign(std::make_move_iterator(pieces.begin() + i), std::make_move_iterator(pieces.begin() + j));
+        std::stable_sort(line.pieces.begin(), line.pieces.end(),
                          [](const TextPiece &a, const TextPiece &b) { return a.x < b.x; });
-        std::string line;
-        for (size_t k = i; k < j; ++k) line += pieces[k].text;
-        line = trim_unicode_space(line);
-        if (!line.empty()) out.push_back(std::move(line));
+        lines.push_back(std::move(line));
         i = j;
+    }
+    return lines;
+}
+
+std::string line_text(const std::vector<TextPiece> &pieces) {
+    std::string line;
+    for (const TextPiece &p : pieces) line += p.text;
+    return trim_unicode_space(line);
+}
+
+void append_lines(std::vector<TextPiece> pieces, std::vector<std::string> &out) {
+    for (const LineGroup &group : group_lines(std::move(pieces))) {
+        std::string line = line_text(group.pieces);
+        if (!line.empty()) out.push_back(std::move(line));
     }
 }
 

@@ -1,0 +1,3 @@
+#include "Questionnaire/ChosenOptions.h"
+
+QString joinedChoices(const QStringList &labels) { return labels.join(QStringLiteral("; ")); }
