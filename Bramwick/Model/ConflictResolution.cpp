@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "Model/ArchiveFileRead.h"
 #include "Model/AtomicWrite.h"
@@ -55,6 +56,8 @@ QString resolveConflictCopy(const ConflictCopy &copy, const ConflictFiles &seen,
             .arg(copy.originalName);
     if (!writeFileAtomically(conflictOriginalPath(copy), merged))
         return QStringLiteral("无法写入 %1：%2").arg(copy.originalName, lastWriteProblem());
+    // Qt makes the home trash only inside a data folder that exists (a fresh account may have none).
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (!QFile::moveToTrash(copy.path))
         return QStringLiteral("已写入合并结果，但冲突副本 %1 无法移到废纸篓：请手动移走它")
             .arg(QFileInfo(copy.path).fileName());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <set>
@@ -247,13 +248,23 @@ TEST_P(LeftLock, IsTakenOverOnlyWhenItsHolderCannotHoldIt) {
     archive_test::app();
     const LockCase &c = GetParam();
     QTemporaryDir dir;
-    // A process that is surely running (this one) or surely not (a pid beyond pid_max).
-    const qint64 pid = c.holderRunning ? QCoreApplication::applicationPid() : 4194304 + 17;
-    const QString host = c.otherHost ? QStringLiteral("consultant-laptop-2") : QSysInfo::machineHostName();
-    const QByteArray machine = c.otherHost ? QByteArray("0123456789abcdef0123456789abcdef") : QSysInfo::machineUniqueId();
-    writeText(dir.path() + "/" + MemberLock::fileName,
-              std::to_string(pid) + "\n" + QCoreApplication::applicationName().toStdString() + "\n" + host.toStdString() +
-                  "\n" + machine.toStdString() + "\n");
+    const QString path = dir.path() + "/" + MemberLock::fileName;
+    // A holder that is surely running (this process, through QLockFile itself) or surely not (a
+    // pid beyond pid_max).
+    QLockFile running(path);
+    qint64 pid = 4194304 + 17;
+    QString host = QSysInfo::machineHostName();
+    if (c.holderRunning && !c.otherHost) {
+        ASSERT_TRUE(running.tryLock(0));
+        pid = QCoreApplication::applicationPid();
+    } else {
+        if (c.otherHost) host = QStringLiteral("consultant-laptop-2");
+        const QByteArray machine = c.otherHost ? QByteArray("0123456789abcdef0123456789abcdef") : QSysInfo::machineUniqueId();
+        writeText(path, std::to_string(c.holderRunning ? QCoreApplication::applicationPid() : pid) + "\n" +
+                            QCoreApplication::applicationName().toStdString() + "\n" + host.toStdString() + "\n" +
+                            machine.toStdString() + "\n");
+        if (c.holderRunning) pid = QCoreApplication::applicationPid();
+    }
     const auto holder = MemberLock::holder(dir.path());
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->pid, pid);

@@ -73,6 +73,7 @@ ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy
     table_->setObjectName(QStringLiteral("conflictFields"));
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);  // a click chooses; no cell is "current"
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
     table_->verticalHeader()->hide();
