@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Forms/CollidingVersions.h"
 #include "Model/AtomicWrite.h"
 #include "Model/FolderNames.h"
 #include "Model/FolderWatcher.h"
@@ -20,6 +21,7 @@
 #include "Model/ArchiveFileRead.h"
 #include "Model/RecordJSON.h"
 #include "Model/SampleData.h"
+#include "Model/SyncIgnore.h"
 
 namespace {
 
@@ -173,6 +175,9 @@ void AppStore::reload() {
         });
     }
 
+    // A folder Syncthing shares keeps the locks and temporaries on each computer.
+    ensureSyncIgnore(root);
+
     // Hidden entries (names beginning with ".") are left out by the listing itself.
     const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     struct Loaded {
@@ -230,14 +235,18 @@ std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
     removeStaleTemporaries(caseFolder);
     QString problem;
     auto caseFile = readCaseFile(caseFolder, problem);
+    auto caseConflicts = conflictCopiesIn(caseFolder, [](const QString &name) { return name == QLatin1String(caseName); });
     if (!caseFile) {
         // A folder without case.json is no case; one whose case.json cannot be used is listed
         // with the reason and never written to, so nothing in it is lost.
         if (problem.isEmpty()) return std::nullopt;
-        return CaseItem{caseFolder, {}, problem + QStringLiteral("（文件保持原样，请先修复或从备份恢复）")};
+        CaseItem broken{caseFolder, {}, problem + QStringLiteral("（文件保持原样，请先修复或从备份恢复）")};
+        broken.conflicts = std::move(caseConflicts);
+        return broken;
     }
     CaseItem item;
     item.folder = caseFolder;
+    item.conflicts = std::move(caseConflicts);
     std::set<std::string> seen;
     for (const MemberRecord &record : caseFile->members) {
         // A name that is not one plain path component would lead outside the case folder.
@@ -255,6 +264,9 @@ std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
         member.folder = childPath(caseFolder, QString::fromStdString(record.folderName));
         member.role = record.role;
         removeStaleTemporaries(member.folder);
+        // Nothing is renamed through a link (such a member is refused by the caller).
+        if (!QFileInfo(member.folder).isSymLink()) keepCollidingVersions(member.folder);
+        member.conflicts = conflictCopiesIn(member.folder, isMergedMemberFile);
         QString why;
         if (auto profile = readRecordFile(childPath(member.folder, QString::fromLatin1(profileName)), kRecordFileLimit,
                                           [](const std::string &text) { return decodeProfile(text); }, why)) {
@@ -507,6 +519,29 @@ bool AppStore::updateMemberApplication(const Application &application, const QSt
     m->application = written ? *written : application;
     emit casesChanged();
     return written.has_value();
+}
+
+// ---------------------------------------------------------------- conflict copies
+
+std::vector<ConflictCopy> AppStore::memberConflicts(const QString &caseFolder, const QString &memberFolder) const {
+    for (const CaseItem &c : cases_) {
+        if (c.folder != caseFolder) continue;
+        for (const MemberItem &m : c.members) {
+            if (m.folder != memberFolder) continue;
+            std::vector<ConflictCopy> copies = m.conflicts;
+            copies.insert(copies.end(), c.conflicts.begin(), c.conflicts.end());
+            return copies;
+        }
+    }
+    return {};
+}
+
+QString AppStore::resolveConflict(const ConflictCopy &copy, const ConflictFiles &seen, const QByteArray &merged) {
+    if (rootURL_ && leavesArchive(QFileInfo(copy.path).absolutePath(), *rootURL_))
+        return QStringLiteral("文件夹链接到档案之外，不写入");
+    const QString problem = resolveConflictCopy(copy, seen, merged);
+    reload();
+    return problem;
 }
 
 // ---------------------------------------------------------------- writing

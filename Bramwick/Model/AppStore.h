@@ -13,6 +13,8 @@
 #include "Model/Application.h"
 #include "Model/CaseFile.h"
 #include "Model/ClientProfile.h"
+#include "Model/ConflictCopy.h"
+#include "Model/ConflictResolution.h"
 #include "Model/MemberRole.h"
 
 class FolderWatcher;
@@ -27,6 +29,9 @@ struct MemberItem {
     // Why a record file that is there could not be read (not a regular file, too large, not
     // decodable); the member is then shown with default records and never written to.
     QString problem;
+    // The conflict copies a file synchroniser left of the member's files (another computer's
+    // version of a record, a form's values or the questionnaire), by file name.
+    std::vector<ConflictCopy> conflicts;
     bool operator==(const MemberItem &) const = default;
 };
 
@@ -40,6 +45,8 @@ struct CaseItem {
     // What was left out while reading case.json (a member name that is no plain folder name, a
     // member listed twice); the rest of the case is read.
     QStringList notes;
+    // The conflict copies of case.json.
+    std::vector<ConflictCopy> conflicts;
     bool operator==(const CaseItem &) const = default;
 };
 
@@ -161,6 +168,13 @@ public:
                                  const QString &memberFolder);
     bool updateMemberApplication(const Application &application, const QString &caseFolder,
                                  const QString &memberFolder);
+
+    // ---- conflict copies (a shared archive) ----
+    // The member's own copies, then those of its case's case.json; none when not found.
+    std::vector<ConflictCopy> memberConflicts(const QString &caseFolder, const QString &memberFolder) const;
+    // Writes the merged text over the copied file and moves the copy to the trash (see
+    // resolveConflictCopy), then reloads. Empty on success, else why nothing or not all was done.
+    QString resolveConflict(const ConflictCopy &copy, const ConflictFiles &seen, const QByteArray &merged);
 
     // ---- writing (atomic replacement; true when the file was written) ----
     static bool saveProfile(const ClientProfile &profile, const QString &memberFolder);

@@ -1,5 +1,6 @@
 // bramwick-cli cases [ARCHIVE]: the archive as the store loads it, with each case's and member's
-// folder path (so the output can drive `fill` over a whole archive).
+// folder path (so the output can drive `fill` over a whole archive), and the conflict copies a
+// file synchroniser left of each member's and case's files.
 #include <QFileInfo>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,17 @@
 namespace {
 
 QString folderNameOf(const QString &path) { return QFileInfo(path).fileName(); }
+
+// Conflict copies by file name, with the file each copies and where it came from.
+nlohmann::json conflictsJSON(const std::vector<ConflictCopy> &copies) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ConflictCopy &c : copies)
+        list.push_back({{"file", folderNameOf(c.path).toStdString()},
+                        {"of", c.originalName.toStdString()},
+                        {"tool", syncToolName(c.tool).toStdString()},
+                        {"device", c.device.toStdString()}});
+    return list;
+}
 
 // The archive as the store holds it, one entry per case in store order.
 nlohmann::json archiveJSON(const AppStore &store) {
@@ -26,11 +38,13 @@ nlohmann::json archiveJSON(const AppStore &store) {
                                {"kind", applicationKindText(m.application.kind)},
                                {"program", m.application.program}});
             if (!m.problem.isEmpty()) members.back()["problem"] = m.problem.toStdString();
+            if (!m.conflicts.empty()) members.back()["conflicts"] = conflictsJSON(m.conflicts);
         }
         nlohmann::json item = {{"folder", c.folder.toStdString()},
                                {"folderName", folderNameOf(c.folder).toStdString()},
                                {"members", std::move(members)}};
         if (!c.problem.isEmpty()) item["problem"] = c.problem.toStdString();
+        if (!c.conflicts.empty()) item["conflicts"] = conflictsJSON(c.conflicts);
         if (!c.notes.isEmpty()) {
             item["notes"] = nlohmann::json::array();
             for (const QString &note : c.notes) item["notes"].push_back(note.toStdString());

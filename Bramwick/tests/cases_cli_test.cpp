@@ -71,3 +71,21 @@ TEST(CasesCli, ErrorsAndUsage) {
     for (const QStringList &args : {QStringList{}, QStringList{"bogus"}, QStringList{"cases", "a", "b"}})
         EXPECT_EQ(runCli(args, home.path()).status, 2) << args.join(' ').toStdString();
 }
+
+TEST(CasesCli, ListsEachMembersConflictCopiesByFileName) {
+    archive_test::app();
+    QTemporaryDir home, archive;
+    archive_test::writeText(archive.path() + "/C/case.json", R"({"members":[{"folderName":"m","role":"principal"}]})");
+    archive_test::writeText(archive.path() + "/C/case (Wang's conflicted copy 2026-12-13).json", R"({"members":[]})");
+    archive_test::writeText(archive.path() + "/C/m/profile.sync-conflict-20261213-101500-ABCDEFG.json", "{}");
+    archive_test::writeText(archive.path() + "/C/m/IMM5257.values (conflicted copy 2026-12-13 101500).json", "{}");
+    CliRun r = runCli({"cases", archive.path()}, home.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0]["conflicts"], nlohmann::json::parse(R"([{"file":"case (Wang's conflicted copy 2026-12-13).json",
+        "of":"case.json","tool":"Dropbox","device":"Wang"}])"));
+    EXPECT_EQ(j[0]["members"][0]["conflicts"], nlohmann::json::parse(R"([
+        {"file":"IMM5257.values (conflicted copy 2026-12-13 101500).json","of":"IMM5257.values.json","tool":"Nextcloud","device":""},
+        {"file":"profile.sync-conflict-20261213-101500-ABCDEFG.json","of":"profile.json","tool":"Syncthing","device":"ABCDEFG"}])"));
+}

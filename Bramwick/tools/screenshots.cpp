@@ -1,9 +1,11 @@
 // bramwick-screenshots OUT_DIR: the main window in its chief states, saved as PNG files for a
 // look by eye (empty archive, welcome screen, a case overview, the assistant panel beside a
 // member, the member screen's two tabs and its editing state, the questionnaire review with its
-// name check and its choices read). Runs over a sample archive in a temporary home; nothing of the user's is touched.
+// name check and its choices read, a conflict copy and its merge sheet). Runs over a sample archive
+// in a temporary home; nothing of the user's is touched.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -27,6 +29,11 @@
 #include "Views/Fill/FormFillPage.h"
 #include "Forms/FormCatalog.h"
 #include "Model/SampleData.h"
+#include "Model/AtomicWrite.h"
+#include "Model/MemberFiles.h"
+#include "Model/RecordJSON.h"
+#include "Views/Member/ConflictMergeModel.h"
+#include "Views/Member/ConflictMergeSheet.h"
 #include "Updates/UpdateChecker.h"
 #include "../tests/LoopbackHttpServer.h"
 #include "Forms/ConfirmationSheet.h"
@@ -233,6 +240,44 @@ int main(int argc, char **argv) {
                 const bool sheetOk = paper.problem.empty() && page.save(path);
                 std::printf("%s %s\n", sheetOk ? "wrote" : "FAILED", path.toUtf8().constData());
                 ok &= sheetOk;
+            }
+
+            // Another computer's version of the member's profile, left by Syncthing: the member
+            // marked in the sidebar and on its screen, and the merge sheet.
+            {
+                const QString member = first.members.front().folder;
+                ClientProfile other = readMemberProfile(member).value_or(ClientProfile{});
+                other.email = "fang.zhang@example.com";
+                other.uci = "1122334455";
+                other.passport.number = "EJ7654321";
+                other.mailing.city = "Shanghai";
+                const QString copyPath = member + QStringLiteral("/profile.sync-conflict-20261213-101500-VP2NM7W.json");
+                writeFileAtomically(copyPath, encodeProfile(other));
+                QFile copy(copyPath);
+                if (copy.open(QIODevice::ReadWrite))
+                    copy.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+                copy.close();
+                store.reload();
+                ok &= shoot(window, out, "member-conflict");
+                if (auto *page = qobject_cast<MemberPage *>(window.rootView()->detailPage())) {
+                    if (ConflictMergeSheet *sheet = page->openConflictMerge()) {
+                        sheet->show();
+                        settle();
+                        // One field chosen by hand beside the proposal.
+                        for (int row = 0; row < sheet->model()->rowCount(); ++row)
+                            if (sheet->model()->index(row, 0).data().toString() == QStringLiteral("电子邮箱"))
+                                sheet->model()->setChoice(row, MergeChoice::copy);
+                        settle();
+                        const QString path = QDir(out).filePath(QStringLiteral("conflict-merge.png"));
+                        const bool sheetOk = sheet->grab().save(path);
+                        std::printf("%s %s\n", sheetOk ? "wrote" : "FAILED", path.toUtf8().constData());
+                        ok &= sheetOk;
+                        sheet->reject();
+                    } else {
+                        std::fprintf(stderr, "no conflict to merge\n");
+                        ok = false;
+                    }
+                }
             }
 
             // The update dialog over an offer from a server on this machine.

@@ -26,6 +26,7 @@
 #include "Forms/WorkLocationList.h"
 #include "Views/Common/Icons.h"
 #include "Views/Member/ApplicationSections.h"
+#include "Views/Member/ConflictMergeSheet.h"
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
@@ -173,6 +174,36 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     mh->addWidget(dismiss);
     messageBar_->hide();
     uv->addWidget(messageBar_);
+
+    // Another computer's version of the member's files, waiting for its merge.
+    conflictBar_ = new QWidget;
+    conflictBar_->setObjectName(QStringLiteral("conflictBar"));
+    conflictBar_->setAutoFillBackground(true);
+    {
+        QPalette p = conflictBar_->palette();
+        QColor tint = Icons::warningOrange();
+        tint.setAlphaF(0.14);
+        p.setColor(QPalette::Window, tint);
+        conflictBar_->setPalette(p);
+    }
+    auto *ch = new QHBoxLayout(conflictBar_);
+    ch->setContentsMargins(16, 6, 16, 6);
+    auto *conflictIcon = new QLabel;
+    conflictIcon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, Icons::warningOrange()));
+    ch->addWidget(conflictIcon);
+    conflictText_ = label(QString(), Style::callout);
+    conflictText_->setObjectName(QStringLiteral("conflictText"));
+    conflictText_->setWordWrap(true);
+    ch->addWidget(conflictText_, 1);
+    auto *merge = new QToolButton;
+    merge->setObjectName(QStringLiteral("conflictMergeButton"));
+    merge->setText(QStringLiteral("合并…"));
+    connect(merge, &QToolButton::clicked, this, [this] {
+        if (ConflictMergeSheet *sheet = openConflictMerge()) sheet->open();
+    });
+    ch->addWidget(merge);
+    uv->addWidget(conflictBar_);
+    showConflicts();
     uv->addWidget(divider());
 
     const RecordAccess<ClientProfile> profileAccess{[this] { return binding_.profile(); },
@@ -256,6 +287,28 @@ MemberPage::~MemberPage() {
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();
+}
+
+ConflictMergeSheet *MemberPage::openConflictMerge() {
+    if (!store_) return nullptr;
+    const auto copies = store_->memberConflicts(binding_.caseFolder(), binding_.memberFolder());
+    if (copies.empty()) return nullptr;
+    auto *sheet = new ConflictMergeSheet(store_, copies.front(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &ConflictMergeSheet::resolved, this, [this] {
+        showMessage(QStringLiteral("已合并冲突副本；副本已移到废纸篓。"), false);
+    });
+    return sheet;
+}
+
+void MemberPage::showConflicts() {
+    const auto copies = store_ ? store_->memberConflicts(binding_.caseFolder(), binding_.memberFolder())
+                               : std::vector<ConflictCopy>{};
+    conflictBar_->setVisible(!copies.empty());
+    if (copies.empty()) return;
+    QStringList names;
+    for (const ConflictCopy &c : copies) names << QFileInfo(c.path).fileName();
+    conflictText_->setText(QStringLiteral("有冲突：另一台电脑的修改保存为冲突副本（%1），尚未合并。").arg(names.join(QStringLiteral("、"))));
 }
 
 ProfileImportSheet *MemberPage::openImport() {
@@ -465,6 +518,7 @@ void MemberPage::storeChanged() {
             editor->scheduleRebuild();
     }
     forms_->setApplication(binding_.application());
+    showConflicts();
 }
 
 void MemberPage::normaliseApplication() {

@@ -10,6 +10,7 @@
 #include "Forms/FormMapping.h"
 #include "Model/AppStore.h"
 
+class ConflictMergeSheet;
 class FormsPanel;
 class QLabel;
 class QStackedWidget;
@@ -56,6 +57,10 @@ public:
     // background; confirmationSheetSaved when done (an empty path and the reason when it failed).
     void saveConfirmationSheet(const FormMapping &form, const QString &path);
 
+    // Opens the merge sheet of the member's first conflict copy (another computer's version of
+    // one of its files, or of its case's case.json); null when there is none.
+    ConflictMergeSheet *openConflictMerge();
+
     // Opens the import sheet; what it delivers is merged with applyImport.
     ProfileImportSheet *openImport();
     // Merges an import into the member under the member's lock: an import that would change who
@@ -79,6 +84,7 @@ signals:
 
 private:
     void storeChanged();
+    void showConflicts();
     void showMessage(const QString &text, bool warning, const QString &openPath = QString());
     void normaliseApplication();
     void closePushed(QWidget *screen);
@@ -98,6 +104,8 @@ private:
     QLabel *messageText_ = nullptr;
     QToolButton *messageAction_ = nullptr;
     QString messagePath_;
+    QWidget *conflictBar_ = nullptr;
+    QLabel *conflictText_ = nullptr;
     QUndoStack *undo_ = nullptr;
     bool undoing_ = false;
     std::function<bool(const QString &)> confirmIdentity_;

@@ -117,6 +117,17 @@ void MainWindow::updaterChanged() {
     }
 }
 
+QString MainWindow::sharedArchiveHelp() {
+    return QStringLiteral(
+        "档案就是普通文件夹，用文件同步工具在几台电脑之间共享即可，不需要服务器：\n\n"
+        "1. 在每台电脑上安装 Syncthing（Debian：apt install syncthing；Nextcloud 或 Dropbox 文件夹同样可用），"
+        "把这个档案文件夹加为各台电脑之间共享的同一个文件夹。\n\n"
+        "2. 在每台电脑的 Bramwick 中用“文件 → 打开档案文件夹…”选中这个共享文件夹。Bramwick 会在文件夹根部的 "
+        ".stignore 中加上锁文件和未写完的临时文件，让它们只留在本机（你自己写的规则保持不变）。\n\n"
+        "3. 两台电脑分开时改了同一位成员，同步后侧栏在该成员上标出“有冲突”：打开成员，点“合并…”逐项选定要保留的内容；"
+        "冲突副本随后移到废纸篓。两边同时填出的同一版本 PDF 两份都保留，改名为下一个空闲的版本号。");
+}
+
 void MainWindow::buildMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
     file->addAction(QStringLiteral("新建案例…"), QKeySequence::New, root_, &RootView::openNewCaseSheet);
@@ -131,6 +142,13 @@ void MainWindow::buildMenus() {
             })->setEnabled(QFileInfo(folder).isDir());
         if (recent->isEmpty()) recent->addAction(QStringLiteral("（没有）"))->setEnabled(false);
     });
+    QAction *shared = file->addAction(QStringLiteral("共享档案…"), this, [this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("共享档案"), QStringLiteral("几位顾问共用一个档案"),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(sharedArchiveHelp());
+        box.exec();
+    });
+    shared->setObjectName(QStringLiteral("sharedArchiveHelp"));
     file->addSeparator();
     file->addAction(QStringLiteral("退出"), QKeySequence::Quit, this, &QWidget::close);
 

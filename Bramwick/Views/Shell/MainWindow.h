@@ -20,6 +20,8 @@ public:
     static QString aboutText();
     // The archive folders chosen before, newest first (the "最近的档案" menu).
     static QStringList recentArchives();
+    // The "共享档案…" help: sharing the archive between computers in three steps.
+    static QString sharedArchiveHelp();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -54,6 +54,22 @@ public:
         const bool isCase = index.data(CaseTreeModel::IsCaseRole).toBool();
         const QString name = index.data(Qt::DisplayRole).toString();
         const QColor text = option.palette.color(QPalette::WindowText);
+        // A conflict copy waiting for its merge: a small orange mark at the trailing end.
+        const QString conflict = index.data(CaseTreeModel::ConflictRole).toString();
+        int badgeWidth = 0;
+        if (!conflict.isEmpty()) {
+            p->setFont(font(Style::caption2, QFont::DemiBold));
+            badgeWidth = p->fontMetrics().horizontalAdvance(conflict) + 12;
+            const QRect badge(r.right() - 8 - badgeWidth, r.top() + (r.height() - 18) / 2, badgeWidth, 18);
+            QPainterPath pill;
+            pill.addRoundedRect(QRectF(badge), 9, 9);
+            QColor fill = Icons::warningOrange();
+            fill.setAlphaF(0.18);
+            p->fillPath(pill, fill);
+            p->setPen(Icons::warningOrange().darker(130));
+            p->drawText(badge, Qt::AlignCenter, conflict);
+            badgeWidth += 6;
+        }
         if (isCase) {
             const bool problem = !index.data(CaseTreeModel::ProblemRole).toString().isEmpty();
             const QPixmap icon = problem ? Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 18, QColor(0xd9, 0x82, 0x1f))
@@ -61,13 +77,13 @@ public:
             p->drawPixmap(r.left() + 2, r.top() + (r.height() - 18) / 2, 18, 18, icon);
             p->setFont(font(Style::body, QFont::Medium));
             p->setPen(text);
-            const QRect tr = r.adjusted(28, 0, -8, 0);
+            const QRect tr = r.adjusted(28, 0, -8 - badgeWidth, 0);
             p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
                         p->fontMetrics().elidedText(name, Qt::ElideMiddle, tr.width()));
         } else {
             const QPixmap icon = Icons::pixmap(QStringLiteral("person.crop.circle.fill"), 20, Icons::accent());
             p->drawPixmap(r.left() + 2, r.top() + (r.height() - 20) / 2, 20, 20, icon);
-            const QRect tr = r.adjusted(30, 3, -8, -3);
+            const QRect tr = r.adjusted(30, 3, -8 - badgeWidth, -3);
             p->setFont(font(Style::body));
             p->setPen(text);
             p->drawText(QRect(tr.left(), tr.top(), tr.width(), tr.height() / 2 + 2), Qt::AlignLeft | Qt::AlignBottom,

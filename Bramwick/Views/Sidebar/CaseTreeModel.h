@@ -11,7 +11,9 @@
 class CaseTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Role { FolderRole = Qt::UserRole + 1, IsCaseRole, SubtitleRole, ProblemRole };
+    // ConflictRole: "有冲突" for a member with conflict copies and for a case with one (of case.json
+    // or of a member's file); null otherwise.
+    enum Role { FolderRole = Qt::UserRole + 1, IsCaseRole, SubtitleRole, ProblemRole, ConflictRole };
 
     explicit CaseTreeModel(AppStore *store, QObject *parent = nullptr);
 
