@@ -71,3 +71,17 @@ TEST(CasesCli, ErrorsAndUsage) {
     for (const QStringList &args : {QStringList{}, QStringList{"bogus"}, QStringList{"cases", "a", "b"}})
         EXPECT_EQ(runCli(args, home.path()).status, 2) << args.join(' ').toStdString();
 }
+
+TEST(CasesCli, VersionAndUsageGoToStandardOutput) {
+    archive_test::app();
+    QTemporaryDir home;
+    for (const char *flag : {"--version", "-V"}) {
+        const CliRun r = runCli({flag}, home.path());
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out, "bramwick-cli " BW_APP_VERSION "\n") << flag;
+        EXPECT_EQ(r.err, "") << flag;
+    }
+    const CliRun help = runCli({"--help"}, home.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("  -V | --version "), std::string::npos) << help.out;
+}
