@@ -3,13 +3,14 @@
 #include "Model/AppStore.h"
 #include "Model/BackgroundJob.h"
 #include "Views/Common/AppStyle.h"
+#include "Views/Shell/AppIdentity.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/QtTranslations.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Bramwick"));
-    QApplication::setOrganizationName(QStringLiteral("Bramwick"));
-    QApplication::setApplicationVersion(QStringLiteral(BW_APP_VERSION));
+    applyAppIdentity();
+    installQtTranslations(app);
     applyAppLook();
 
     AppStore store;

@@ -25,9 +25,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # What the libraries' own dependencies do not bring: Qt's platform plugins and its SVG plugins
 # (the icons are SVG: without them they vanish or fall back); the CJK font and the icon theme the
-# screens are drawn with, and the desktop's opener of PDFs and folders (xdg-open).
+# screens are drawn with, the desktop's opener of PDFs and folders (xdg-open), and the Chinese of
+# Qt's own dialogs and buttons.
 set(BW_DEBIAN_DEPENDS "libqt6svg6, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, adwaita-icon-theme, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, adwaita-icon-theme, xdg-utils, qt6-translations-l10n")
 # The shared-library dependencies come from dpkg-shlibdeps over the programs as built, run by
 # the file below when cpack starts. CPack's own run (CPACK_DEBIAN_PACKAGE_SHLIBDEPS) would also
 # add ldconfig calls for any library below /usr/lib, which a private folder does not want.

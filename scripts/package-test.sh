@@ -71,12 +71,15 @@ desktop="$dest/usr/share/applications/ca.bramwick.Bramwick.desktop"
 metainfo="$dest/usr/share/metainfo/ca.bramwick.Bramwick.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo does not validate"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+grep -q '<summary xml:lang="zh_CN">' "$metainfo" && grep -q '<p xml:lang="zh_CN">' "$metainfo" ||
+  fail "metainfo has no Chinese summary and description"
+! grep -q '<url\|<image>' "$metainfo" || fail "metainfo names addresses (nothing is published yet)"
 depends=$(dpkg-deb -f "$deb" Depends)
 recommends=$(dpkg-deb -f "$deb" Recommends)
 for p in libqt6widgets6 libqt6svg6 qt6-qpa-plugins; do
   case ", $depends," in *", $p"[\ ,]*) ;; *) fail "Depends lacks $p: $depends" ;; esac
 done
-for p in xdg-utils; do
+for p in xdg-utils qt6-translations-l10n; do
   case ", $recommends," in *", $p"[\ ,]*) ;; *) fail "Recommends lacks $p: $recommends" ;; esac
 done
 
