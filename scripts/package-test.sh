@@ -66,7 +66,8 @@ done
 [ ! -e "$dest/usr/share/bramwick/forms" ] || fail "the blank official forms must not be shipped"
 [ -f "$dest/usr/share/bramwick/IMM5257.schema.json" ] || fail "resources missing"
 desktop="$dest/usr/share/applications/ca.bramwick.Bramwick.desktop"
-[ -f "$desktop" ] || fail "desktop entry missing"
+grep -qx 'Exec=Bramwick %F' "$desktop" && grep -qx 'MimeType=application/pdf;' "$desktop" ||
+  fail "the desktop entry does not open PDFs with Bramwick"
 [ -f "$dest/usr/share/icons/hicolor/scalable/apps/ca.bramwick.Bramwick.svg" ] || fail "icon missing"
 metainfo="$dest/usr/share/metainfo/ca.bramwick.Bramwick.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo does not validate"
@@ -85,7 +86,7 @@ done
 
 # The installed programs, with a fresh home and without BRAMWICK_RESOURCES.
 run() { env -u BRAMWICK_RESOURCES HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" "$@"; }
-for program in bramwick-cli bwengine; do
+for program in Bramwick bramwick-cli bwengine; do
   said=$(run "$dest/usr/bin/$program" --version)
   [[ "$said" == "$program $version" || "$said" == "$program $version "* ]] || fail "installed $program --version: $said"
 done
