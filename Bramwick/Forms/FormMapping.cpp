@@ -34,3 +34,11 @@ std::size_t std::hash<FormMapping>::operator()(const FormMapping &m) const noexc
     }
     return seed;
 }
+
+std::string printedFormNumber(std::string_view id) {
+    if (id.size() <= 3 || id.substr(0, 3) != "IMM") return std::string(id);
+    std::string out(id.substr(0, 3));
+    out += ' ';
+    out += id.substr(3);
+    return out;
+}

@@ -17,6 +17,9 @@ struct FormMapping {
     bool operator==(const FormMapping &) const = default;
 };
 
+// "IMM 5257" for the id "IMM5257": the form's number as the forms print it.
+std::string printedFormNumber(std::string_view id);
+
 // The four keys "id", "title", "blank", "fields" are required; "fields" maps strings to strings.
 // None when the text is not such an object.
 std::optional<FormMapping> decodeFormMapping(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -38,20 +37,6 @@ QString resourcePath(const QString &relativePath) {
 QString userFormsFolder() {
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/Bramwick/forms"));
-}
-
-QStringList takeBlankFormsFrom(const QString &folder) {
-    QStringList taken;
-    QDir().mkpath(userFormsFolder());
-    for (const QString &name : {QStringLiteral("imm5257e.pdf"), QStringLiteral("imm1295e.pdf")}) {
-        const QString from = QDir(folder).filePath(name), to = QDir(userFormsFolder()).filePath(name);
-        if (!QFileInfo(from).isFile()) continue;
-        QFile::remove(to + QStringLiteral(".part"));
-        if (!QFile::copy(from, to + QStringLiteral(".part"))) continue;
-        QFile::remove(to);
-        if (QFile::rename(to + QStringLiteral(".part"), to)) taken << name;
-    }
-    return taken;
 }
 
 QStringList resourceSearchFolders() {

@@ -16,8 +16,5 @@ QString resourcePath(const QString &relativePath);
 // Where the blank official forms of this user are kept when the installation has none:
 // <per-user data folder>/Bramwick/forms.
 QString userFormsFolder();
-// Copies imm5257e.pdf and imm1295e.pdf found in `folder` into userFormsFolder(); gives the names
-// copied.
-QStringList takeBlankFormsFrom(const QString &folder);
 // The folders searched for resources, for messages that say where to put them.
 QStringList resourceSearchFolders();

@@ -52,6 +52,7 @@ void printUsage(std::FILE *to) {
     std::fprintf(to, "usage: bramwick-cli COMMAND [ARGS]\ncommands:\n");
     for (const auto &s : kSubcommands) std::fprintf(to, "  %s\n", s.usage);
     std::fprintf(to, "  -h | --help | help                print this text\n");
+    std::fprintf(to, "  -V | --version                    print the version\n");
     std::fprintf(to, "FORM_ID: IMM5257 or IMM1295 (any letter case)\n");
     std::fprintf(to, "exit status: 0 done, 1 failed (the reason on standard error), 2 wrong usage,\n"
                      "             3 fill --require-complete: the check found missing or malformed fields,\n"
@@ -76,6 +77,10 @@ int main(int argc, char **argv) {
     const QString command = args.takeFirst();
     if (command == QLatin1String("-h") || command == QLatin1String("--help") || command == QLatin1String("help")) {
         printUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (command == QLatin1String("-V") || command == QLatin1String("--version")) {
+        std::printf("bramwick-cli %s\n", BW_APP_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     for (const auto &s : kSubcommands)

@@ -89,3 +89,17 @@ TEST(CasesCli, ListsEachMembersConflictCopiesByFileName) {
         {"file":"IMM5257.values (conflicted copy 2026-12-13 101500).json","of":"IMM5257.values.json","tool":"Nextcloud","device":""},
         {"file":"profile.sync-conflict-20261213-101500-ABCDEFG.json","of":"profile.json","tool":"Syncthing","device":"ABCDEFG"}])"));
 }
+
+TEST(CasesCli, VersionAndUsageGoToStandardOutput) {
+    archive_test::app();
+    QTemporaryDir home;
+    for (const char *flag : {"--version", "-V"}) {
+        const CliRun r = runCli({flag}, home.path());
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out, "bramwick-cli " BW_APP_VERSION "\n") << flag;
+        EXPECT_EQ(r.err, "") << flag;
+    }
+    const CliRun help = runCli({"--help"}, home.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("  -V | --version "), std::string::npos) << help.out;
+}

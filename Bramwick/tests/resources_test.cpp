@@ -6,12 +6,14 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
+#include "Forms/BlankForms.h"
 #include "Model/AppResources.h"
 
 TEST(BlankForms, TakenFromAFolderIntoTheUsersFormsFolderAndFoundThere) {
     archive_test::app();
-    QTemporaryDir resources;  // an installation's resources: no forms
-    ASSERT_TRUE(archive_test::writeText(resources.filePath("IMM5257.map.json"), "{}"));
+    QTemporaryDir resources;  // an installation's resources: the mappings, no forms
+    for (const QString map : {"IMM5257.map.json", "IMM1295.map.json"})
+        ASSERT_TRUE(QFile::copy(resourcePath(map), resources.filePath(map))) << map.toStdString();
     const QByteArray saved = qgetenv("BRAMWICK_RESOURCES");
     qputenv("BRAMWICK_RESOURCES", resources.path().toUtf8());
     QDir(userFormsFolder()).removeRecursively();
@@ -21,8 +23,10 @@ TEST(BlankForms, TakenFromAFolderIntoTheUsersFormsFolderAndFoundThere) {
     EXPECT_EQ(resourceSearchFolders(), QStringList{resources.path()});
 
     QTemporaryDir empty;
-    EXPECT_TRUE(takeBlankFormsFrom(empty.path()).isEmpty());
-    EXPECT_EQ(takeBlankFormsFrom(BW_FORMS_DIR), (QStringList{"imm5257e.pdf", "imm1295e.pdf"}));
+    EXPECT_TRUE(takeBlankFormsFrom(empty.path()).taken.empty());
+    QStringList taken;
+    for (const auto &form : takeBlankFormsFrom(BW_FORMS_DIR).taken) taken << form.name;
+    EXPECT_EQ(taken, (QStringList{"imm5257e.pdf", "imm1295e.pdf"}));
     const QString found = resourcePath("forms/imm5257e.pdf");
     EXPECT_EQ(found, QDir(userFormsFolder()).filePath("imm5257e.pdf"));
     EXPECT_EQ(QFile(found).size(), QFile(QString(BW_FORMS_DIR) + "/imm5257e.pdf").size());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
@@ -33,6 +34,7 @@
 #include "Views/Common/AppStyle.h"
 #include "Views/Sidebar/CaseSidebar.h"
 #include "Views/Sidebar/DeleteCaseConfirmation.h"
+#include "Views/Shell/AppIdentity.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Sidebar/NewCaseSheet.h"
 #include "Views/Shell/RootView.h"
@@ -107,6 +109,22 @@ TEST(ViewsShellTest, WithoutArchiveAsksForFolderAndDisablesPlus) {
     EXPECT_FALSE(plus->isEnabled());
     EXPECT_EQ(window.findChild<QLabel *>("sidebarTitle")->text(), "案件");
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1000);
+}
+
+TEST(ViewsShellTest, TheApplicationNamesItsDesktopEntryAndDrawsItsIcon) {
+    app();
+    applyAppIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "ca.bramwick.Bramwick");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Bramwick");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), BW_APP_VERSION);
+    EXPECT_TRUE(QFile::exists(":/ca.bramwick.Bramwick.svg"));
+    // Drawn from the SVG (Qt's SVG plugins, libqt6svg6): some pixel is painted.
+    const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    bool painted = false;
+    for (int y = 0; y < icon.height() && !painted; ++y)
+        for (int x = 0; x < icon.width() && !painted; ++x) painted = qAlpha(icon.pixel(x, y)) > 0;
+    EXPECT_TRUE(painted);
 }
 
 TEST_F(ViewsTest, EmptyArchiveSeedsSampleCasesAndShowsWelcome) {

@@ -1,8 +1,10 @@
 // bramwick-screenshots OUT_DIR: the main window in its chief states, saved as PNG files for a
 // look by eye (empty archive, welcome screen, a case overview, the assistant panel beside a
 // member, the member screen's two tabs and its editing state, the questionnaire review with its
-// name check and its choices read, a conflict copy and its merge sheet). Runs over a sample archive
-// in a temporary home; nothing of the user's is touched.
+// name check and its choices read, a conflict copy and its merge sheet, the import sheet, the fill
+// screen and its confirmation sheet, the update dialog, and a filled form opened with the
+// application: the member picker, then the import sheet). Runs over a sample archive in a
+// temporary home; nothing of the user's is touched.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include "Views/Shell/FileOpener.h"
+#include "Views/Shell/MemberPicker.h"
 #include "Views/Shell/RootView.h"
+#include "Forms/FillWorkflow.h"
 
 namespace {
 
@@ -295,6 +300,29 @@ int main(int argc, char **argv) {
             const bool sheetOk = sheet.grab().save(path);
             std::printf("%s %s\n", sheetOk ? "wrote" : "FAILED", path.toUtf8().constData());
             ok &= sheetOk;
+            sheet.close();
+
+            // A filled form opened with the application: the member picker, then the member's
+            // import sheet with the file ready.
+            QTemporaryDir filledDir;
+            const FillResult filled =
+                fillAndCheck(*catalogForm("IMM5257"), demoProfile(), demoApplication(), filledDir.path(), {});
+            ok &= filled.outcome.has_value();
+            if (filled.outcome) {
+                window.openFiles({filled.outcome->output});
+                MemberPicker *picker = nullptr;
+                ok &= QTest::qWaitFor([&] { return (picker = window.fileOpener()->picker()) && picker->isVisible(); }, 30000);
+                ok &= picker && shoot(*picker, out, "open-file-picker");
+                if (picker) picker->findChild<QPushButton *>("memberPickerAccept")->click();
+                ProfileImportSheet *chosen = nullptr;
+                ok &= QTest::qWaitFor([&] {
+                    for (auto *s : window.findChildren<ProfileImportSheet *>())
+                        if (s->isVisible()) chosen = s;
+                    return chosen != nullptr;
+                }, 10000);
+                ok &= chosen && shoot(*chosen, out, "open-file-import-sheet");
+                if (chosen) chosen->reject();
+            }
         } else {
             std::fprintf(stderr, "no member screen\n");
             ok = false;

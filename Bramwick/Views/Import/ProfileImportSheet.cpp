@@ -1,6 +1,7 @@
 #include "Views/Import/ProfileImportSheet.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -131,6 +132,11 @@ ProfileImportSheet::ProfileImportSheet(QWidget *parent) : QDialog(parent) {
         sourceRows_ << b;
         v->addWidget(b);
     }
+    chosenPdf_ = label(QString(), Style::callout, Tone::secondary);
+    chosenPdf_->setObjectName(QStringLiteral("chosenPdf"));
+    chosenPdf_->setWordWrap(true);
+    chosenPdf_->hide();
+    v->addWidget(chosenPdf_);
     error_ = label(QString(), Style::callout);
     error_->setObjectName(QStringLiteral("importError"));
     error_->setPalette(redText(error_->palette()));
@@ -157,6 +163,14 @@ void ProfileImportSheet::setSource(Source source) {
     for (int i = 0; i < sourceRows_.size(); ++i) sourceRows_[i]->setChecked(i == int(source));
 }
 
+void ProfileImportSheet::setPdfFile(const QString &path) {
+    pdfFile_ = path;
+    chosenPdf_->setText(QStringLiteral("要导入的文件：%1").arg(QFileInfo(path).fileName()));
+    chosenPdf_->setToolTip(QDir::toNativeSeparators(path));
+    chosenPdf_->setVisible(!path.isEmpty());
+    setSource(Source::pdf);
+}
+
 QString ProfileImportSheet::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 void ProfileImportSheet::fail(const QString &text) {
@@ -175,7 +189,7 @@ void ProfileImportSheet::runImport(const QString &pdfPathIn) {
         openJsonSheet();
         return;
     case Source::pdf: {
-        QString pdf = pdfPathIn;
+        QString pdf = pdfPathIn.isEmpty() ? pdfFile_ : pdfPathIn;
         if (pdf.isEmpty())
             pdf = QFileDialog::getOpenFileName(this, QStringLiteral("选一张已填的 IMM 5257 / IMM 1295（半填、填好都行）"), QString(),
                                                QStringLiteral("PDF (*.pdf)"));

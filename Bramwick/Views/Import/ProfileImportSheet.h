@@ -29,7 +29,11 @@ public:
     Source source() const { return source_; }
     void setSource(Source source);
     QString errorText() const;
-    // Runs the chosen source; the PDF source asks for the file unless one is given.
+    // The filled form to import, chosen before the sheet opens (a file opened with the
+    // application): shown on the sheet, and the PDF source imports it without asking for a file.
+    void setPdfFile(const QString &path);
+    QString pdfFile() const { return pdfFile_; }
+    // Runs the chosen source; the PDF source asks for the file unless one is given or set.
     void runImport(const QString &pdfPath = {});
     // The JSON sheet's import: the text pasted (or read from a file).
     bool importJson(const QString &text);
@@ -47,6 +51,8 @@ private:
 
     Source source_ = Source::pdf;
     QLabel *error_ = nullptr;
+    QLabel *chosenPdf_ = nullptr;
     QList<QPushButton *> sourceRows_;
     QString jsonText_;
+    QString pdfFile_;
 };

@@ -1,6 +1,8 @@
 #include "Views/Member/FormsPanel.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -10,10 +12,8 @@
 
 #include "Forms/BlankForms.h"
 #include "Forms/FormCatalog.h"
-#include "Model/AppResources.h"
-#include <QFileDialog>
-#include <QFileInfo>
 #include "Forms/MemberForms.h"
+#include "Model/AppResources.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/LayoutClearing.h"
 #include "Views/Common/Typography.h"
@@ -162,32 +162,54 @@ FormsPanel::FormsPanel(const Application &application, const QString &memberFold
     choose->setObjectName(QStringLiteral("chooseBlankFolder"));
     choose->setText(QStringLiteral("从文件夹选取…"));
     connect(choose, &QToolButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择存有空白表 imm5257e.pdf / imm1295e.pdf 的文件夹"));
-        if (folder.isEmpty()) return;
-        const QStringList taken = takeBlankFormsFrom(folder);
-        blankText_->setText(taken.isEmpty() ? QStringLiteral("该文件夹里没有 imm5257e.pdf 或 imm1295e.pdf。")
-                                            : QStringLiteral("已取用：") + taken.join(QStringLiteral("、")));
-        setApplication(application_);
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("选择存有空白表 imm5257e.pdf / imm1295e.pdf 的文件夹（文件名大小写不限）"));
+        if (!folder.isEmpty()) takeBlanksFrom(folder);
     });
     nh->addWidget(choose);
     v->addWidget(blankNotice_);
+    blankStatus_ = label(QString(), Style::caption);
+    blankStatus_->setObjectName(QStringLiteral("blankStatus"));
+    blankStatus_->setWordWrap(true);
+    blankStatus_->hide();
+    v->addWidget(blankStatus_);
     v->addStretch(1);
     setApplication(application);
 }
 
+void FormsPanel::takeBlanksFrom(const QString &folder) {
+    const BlankFormsTaken result = takeBlankFormsFrom(folder);
+    setBlankStatus(describeBlankFormsTaken(result, folder), result.taken.empty() || !result.refused.isEmpty());
+    setApplication(application_);
+}
+
+QString FormsPanel::blankStatus() const { return blankStatus_->text(); }
+
+void FormsPanel::setBlankStatus(const QString &text, bool warning) {
+    blankStatus_->setText(text);
+    QPalette p = blankStatus_->palette();
+    p.setColor(QPalette::WindowText, warning ? Icons::errorRed() : Icons::secondaryText());
+    blankStatus_->setPalette(p);
+    blankStatus_->setVisible(!text.isEmpty());
+}
+
 void FormsPanel::downloadMissingBlanks() {
+    downloadNotes_.clear();
     for (const FormMapping &form : memberForms(application_, formCatalog())) {
         const QString file = QFileInfo(QString::fromStdString(form.blank)).fileName() + QStringLiteral(".pdf");
         if (!resourcePath(QStringLiteral("forms/") + file).isEmpty()) continue;
         auto *download = new BlankFormDownload(officialBlankFormURL(file), file, this);
-        blankText_->setText(QStringLiteral("正在下载 %1 …").arg(file));
-        connect(download, &BlankFormDownload::finished, this, [this, download] {
+        setBlankStatus(QStringLiteral("正在下载 %1 …").arg(file), false);
+        connect(download, &BlankFormDownload::finished, this, [this, download, file] {
             download->deleteLater();
+            downloadNotes_ << QStringLiteral("已下载 %1。").arg(file);
+            setBlankStatus(downloadNotes_.join(u'\n'), false);
             setApplication(application_);
         });
         connect(download, &BlankFormDownload::failed, this, [this, download](const QString &message) {
             download->deleteLater();
-            blankText_->setText(message);
+            downloadNotes_ << message;
+            setBlankStatus(downloadNotes_.join(u'\n'), true);
         });
         download->start();
     }

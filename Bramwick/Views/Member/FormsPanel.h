@@ -20,6 +20,11 @@ public:
     void setApplication(const Application &application);
     // The form rows' object names are "formRow-<id>".
     QToolButton *addMenuButton() const { return addButton_; }
+    // Takes the blank forms from a folder ("从文件夹选取…" after its folder dialog) and says what it
+    // took, or why it took nothing, in the status line.
+    void takeBlanksFrom(const QString &folder);
+    // The status line of the last taking or download of blank forms; empty when there was none.
+    QString blankStatus() const;
 
 signals:
     void openForm(const FormMapping &form);
@@ -31,11 +36,15 @@ signals:
 private:
     QWidget *makeRow(const FormMapping &form, bool primary);
     void downloadMissingBlanks();
+    void setBlankStatus(const QString &text, bool warning);
 
     QString folder_;
     Application application_;
     QWidget *blankNotice_ = nullptr;
     class QLabel *blankText_ = nullptr;
+    // Kept apart from the notice, which every rebuild rewrites and hides once no form is missing.
+    class QLabel *blankStatus_ = nullptr;
+    QStringList downloadNotes_;
     QVBoxLayout *rows_ = nullptr;
     QToolButton *addButton_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "Views/Common/Icons.h"
 #include "Model/AppStore.h"
 #include "Updates/UpdateChecker.h"
+#include "Views/Shell/FileOpener.h"
 #include "Views/Member/MemberPage.h"
 #include "Views/Shell/RootView.h"
 #include "Views/Updates/UpdateSheet.h"
@@ -85,8 +86,13 @@ MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent), 
         if (store_->rootURL()) rememberArchive(*store_->rootURL());
     });
     if (store_->rootURL()) rememberArchive(*store_->rootURL());
+    opener_ = new FileOpener(root_, this);
     buildMenus();
     resize(1180, 760);
+}
+
+void MainWindow::openFiles(const QStringList &paths) {
+    if (!paths.isEmpty()) opener_->open(paths);
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

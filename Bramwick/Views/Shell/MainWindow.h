@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class AppStore;
+class FileOpener;
 class RootView;
 class QMenu;
 class QToolButton;
@@ -15,6 +16,11 @@ public:
     RootView *rootView() const { return root_; }
     QToolButton *assistantToggle() const { return toggle_; }
     UpdateChecker *updater() const { return updater_; }
+    FileOpener *fileOpener() const { return opener_; }
+
+    // Files given from outside (the command line, the desktop's "Open with"), each taken where it
+    // belongs (see FileOpener).
+    void openFiles(const QStringList &paths);
 
     // The text of the About box: the version and the libraries used with their licences.
     static QString aboutText();
@@ -35,6 +41,7 @@ private:
     RootView *root_;
     QToolButton *toggle_;
     UpdateChecker *updater_;
+    FileOpener *opener_;
     bool checkedOnce_ = false;
     bool userCheck_ = false;
 };
