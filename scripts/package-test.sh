@@ -93,7 +93,17 @@ done
 cases=$(run "$dest/usr/bin/bramwick-cli" cases) && grep -q '"C11-张三家庭"' <<<"$cases" || fail "installed bramwick-cli cases"
 schema=$(run "$dest/usr/bin/bwengine" schema "$forms/imm5257e.pdf") &&
   grep -q '"form1.Page3.BackgroundInfo.Choice\[1\]"' <<<"$schema" || fail "installed bwengine schema"
-# Here: the modes of the archive folders and files the installed bramwick-cli creates (private
-# data: folders 0700, files 0600).
+# The archive holds passport numbers and addresses: what the installed bramwick-cli creates there
+# (the sample archive above, a filled form) only its owner can read.
+archive="$home/data/Bramwick/客户档案"
+mkdir -p "$home/data/Bramwick/forms" && cp "$forms/imm5257e.pdf" "$home/data/Bramwick/forms/"
+run "$dest/usr/bin/bramwick-cli" fill "$archive/C11-张三家庭/李梅" >/dev/null 2>&1 || fail "installed bramwick-cli fill"
+while IFS= read -r -d '' f; do
+  [ "$(stat -c %a "$f")" = 700 ] || fail "folder $f is not private: $(stat -c %a "$f")"
+done < <(find "$archive" -type d -print0)
+while IFS= read -r -d '' f; do
+  [ "$(stat -c %a "$f")" = 600 ] || fail "file $f is not private: $(stat -c %a "$f")"
+done < <(find "$archive" -type f ! -name '.bramwick.lock*' -print0)
+ls "$archive/C11-张三家庭/李梅"/IMM5257_*_v1.pdf >/dev/null || fail "installed bramwick-cli fill made no version"
 
 echo "package: $(basename "$deb"): lintian clean, $(( $(stat -c %s "$deb") / 1024 )) KiB, ${installed_kb} KiB installed; installs and runs (Depends: $depends)"

@@ -63,7 +63,7 @@ DateParts dateParts(std::string_view date) {
     return {pieces[0], pieces[1], pieces[2]};
 }
 
-ConceptMap conceptValues(const ClientProfile &p, const Application &a) {
+ConceptMap conceptValues(const ClientProfile &p, const VisaApplication &a) {
     ConceptMap m;
     const Background &b = p.background;
 

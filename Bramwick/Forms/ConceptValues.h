@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // Concept key -> text. A map from conceptValues always holds every key (unknown is empty text).
@@ -17,7 +17,7 @@ using ConceptMap = std::map<std::string, std::string>;
 const std::vector<std::string> &conceptKeys();
 bool isConceptKey(std::string_view key);
 
-ConceptMap conceptValues(const ClientProfile &profile, const Application &application);
+ConceptMap conceptValues(const ClientProfile &profile, const VisaApplication &application);
 
 // A date text split at "-": whole decimal pieces written back without leading zeros, a piece
 // that is not a number as "0", missing pieces empty. "1990-03-05" -> 1990, 3, 5.

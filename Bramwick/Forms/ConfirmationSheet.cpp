@@ -9,7 +9,7 @@
 #include "Forms/MemberForms.h"
 #include "Forms/SchemaCache.h"
 
-ConfirmationSheet confirmationSheet(const FormMapping &form, const ClientProfile &profile, const Application &application,
+ConfirmationSheet confirmationSheet(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                                     const std::map<std::string, std::string> &local) {
     ConfirmationSheet sheet;
     sheet.formId = form.id;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 struct ConfirmationRow {
@@ -37,7 +37,7 @@ struct ConfirmationSheet {
 
 // Fills the form into a temporary file (no version is made), checks it, and gives the rows.
 // `local` holds the form's own answers. Blocks its thread (the engine calls).
-ConfirmationSheet confirmationSheet(const FormMapping &form, const ClientProfile &profile, const Application &application,
+ConfirmationSheet confirmationSheet(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                                     const std::map<std::string, std::string> &local);
 
 void to_json(nlohmann::json &j, const ConfirmationRow &row);

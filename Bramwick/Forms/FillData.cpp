@@ -3,7 +3,7 @@
 #include "Forms/ConceptValues.h"
 
 std::map<std::string, std::string> profileFillData(const FormMapping &mapping, const ClientProfile &profile,
-                                                   const Application &application) {
+                                                   const VisaApplication &application) {
     const ConceptMap concepts = conceptValues(profile, application);
     std::map<std::string, std::string> data;
     for (const auto &[path, key] : mapping.fields) {
@@ -14,7 +14,7 @@ std::map<std::string, std::string> profileFillData(const FormMapping &mapping, c
 }
 
 std::map<std::string, std::string> fillData(const FormMapping &mapping, const ClientProfile &profile,
-                                            const Application &application,
+                                            const VisaApplication &application,
                                             const std::map<std::string, std::string> &local) {
     std::map<std::string, std::string> data = profileFillData(mapping, profile, application);
     for (const auto &[path, value] : local)

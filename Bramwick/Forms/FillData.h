@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // Path -> value of every mapped field whose concept value is not empty.
 std::map<std::string, std::string> profileFillData(const FormMapping &mapping, const ClientProfile &profile,
-                                                   const Application &application);
+                                                   const VisaApplication &application);
 // profileFillData, plus every non-empty local value whose path the records did not fill.
 std::map<std::string, std::string> fillData(const FormMapping &mapping, const ClientProfile &profile,
-                                            const Application &application,
+                                            const VisaApplication &application,
                                             const std::map<std::string, std::string> &local);

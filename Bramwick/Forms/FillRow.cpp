@@ -77,7 +77,7 @@ std::string sourceOf(const std::string &key) {
 }  // namespace
 
 std::vector<FillRow> buildFillRows(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
-                                       const ClientProfile &profile, const Application &application,
+                                       const ClientProfile &profile, const VisaApplication &application,
                                        const std::map<std::string, std::string> &formValues) {
     const ConceptMap concepts = conceptValues(profile, application);
     std::unordered_set<std::string> seen;

@@ -9,7 +9,7 @@
 
 #include "EngineClient/BWRecords.h"
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 struct FillRow {
@@ -50,5 +50,5 @@ void from_json(const nlohmann::json &j, FillRow &v);
 // path wins): mapped fields read-only with their concept value, the form's own fields editable
 // with their stored value.
 std::vector<FillRow> buildFillRows(const FormMapping &mapping, const std::vector<BWFieldSpec> &specs,
-                                       const ClientProfile &profile, const Application &application,
+                                       const ClientProfile &profile, const VisaApplication &application,
                                        const std::map<std::string, std::string> &formValues);

@@ -40,7 +40,7 @@ double FillSession::millisecondsSinceTap() {
     return tapClock().isValid() ? double(tapClock().nsecsElapsed()) / 1e6 : 0.0;
 }
 
-FillSession::FillSession(FormMapping form, ClientProfile profile, Application application, QString folder,
+FillSession::FillSession(FormMapping form, ClientProfile profile, VisaApplication application, QString folder,
                          QObject *parent)
     : QObject(parent), form_(std::move(form)), profile_(std::move(profile)), application_(std::move(application)),
       folder_(std::move(folder)) {
@@ -165,7 +165,7 @@ void FillSession::takeCheck(const BWValidation &check, const QString &output, co
     passed_ = check.passed();
 }
 
-void FillSession::recordsChanged(const ClientProfile &profile, const Application &application) {
+void FillSession::recordsChanged(const ClientProfile &profile, const VisaApplication &application) {
     profile_ = profile;
     application_ = application;
     if (loading_) {  // the running load has older records: read again

@@ -14,14 +14,14 @@
 #include "EngineClient/BWRecords.h"
 #include "Forms/FillRow.h"
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 class FillSession : public QObject {
     Q_OBJECT
 public:
     // Starts loading the rows at once.
-    FillSession(FormMapping form, ClientProfile profile, Application application, QString folder,
+    FillSession(FormMapping form, ClientProfile profile, VisaApplication application, QString folder,
                 QObject *parent = nullptr);
     // Writes the answers typed and not yet saved.
     ~FillSession() override;
@@ -65,7 +65,7 @@ public:
     void takeCheck(const BWValidation &check, const QString &output, const std::optional<BWFormInfo> &info);
     // The records changed under the session (an import): the rows are made again with the values
     // file read again.
-    void recordsChanged(const ClientProfile &profile, const Application &application);
+    void recordsChanged(const ClientProfile &profile, const VisaApplication &application);
 
 signals:
     // The rows were (re)made: after the first load and after the records changed.
@@ -80,7 +80,7 @@ private:
 
     FormMapping form_;
     ClientProfile profile_;
-    Application application_;
+    VisaApplication application_;
     QString folder_;
 
     std::vector<FillRow> rows_;

@@ -109,7 +109,7 @@ QString publishVersion(const QString &temporary, const QString &memberFolder, co
 }
 
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
-                                                  const Application &application,
+                                                  const VisaApplication &application,
                                                   const std::map<std::string, std::string> &local,
                                                   const std::vector<FillRow> &rows,
                                                   const std::optional<BWWorkLocationLOV> &workLocations) {
@@ -160,7 +160,7 @@ QString blankFormPath(const FormMapping &form, std::string *problem) {
     return blank;
 }
 
-FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const Application &application,
+FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                     const std::map<std::string, std::string> &local, const QString &output) {
     FilledData result;
     const QString blank = blankFormPath(form, &result.errorText);
@@ -180,7 +180,7 @@ FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const
     return result;
 }
 
-FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
+FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                         const QString &memberFolder, const std::map<std::string, std::string> &local) {
     FillResult result;
     // Filled and checked under a hidden temporary name; the version's name appears only for a whole

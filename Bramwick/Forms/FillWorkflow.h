@@ -11,7 +11,7 @@
 #include "EngineClient/BWRecords.h"
 #include "Forms/FillRow.h"
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // "<form id>_<family name, else display name, else applicant>", e.g. "IMM5257_ZHANG".
@@ -32,7 +32,7 @@ QString publishVersion(const QString &temporary, const QString &memberFolder, co
 // The data the engine fills: fillData, drop-down labels turned into their option values (rows in
 // order), the work-location city turned into its code, empty values dropped.
 std::map<std::string, std::string> engineFillData(const FormMapping &form, const ClientProfile &profile,
-                                                  const Application &application,
+                                                  const VisaApplication &application,
                                                   const std::map<std::string, std::string> &local,
                                                   const std::vector<FillRow> &rows,
                                                   const std::optional<BWWorkLocationLOV> &workLocations);
@@ -70,10 +70,10 @@ struct FilledData {
 };
 
 // Fills the blank form into `output` (any path) and checks it: no version name, no summary.
-FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const Application &application,
+FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                     const std::map<std::string, std::string> &local, const QString &output);
 
 // Runs the whole fill and check. `local` holds the form's own values (the values file).
 // Blocks its thread (the engine calls); touches nothing but the output file.
-FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const Application &application,
+FillResult fillAndCheck(const FormMapping &form, const ClientProfile &profile, const VisaApplication &application,
                         const QString &memberFolder, const std::map<std::string, std::string> &local);

@@ -99,7 +99,7 @@ std::string joinMonth(const std::string &year, const std::string &month) {
     return year + "-" + twoDigits(month);
 }
 
-std::pair<ClientProfile, Application> recordsFromConcepts(const ConceptMap &c) {
+std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &c) {
     auto v = [&c](const char *key) {
         auto it = c.find(key);
         return it == c.end() ? std::string() : it->second;
@@ -176,7 +176,7 @@ std::pair<ClientProfile, Application> recordsFromConcepts(const ConceptMap &c) {
     b.overstayed = yesNoValue(c, "bg.overstayed", false);
     b.previouslyApplied = yesNoValue(c, "bg.previouslyApplied", false);
 
-    Application a;  // kind visit, no program, no extra forms
+    VisaApplication a;  // kind visit, no program, no extra forms
     a.visaType = v("app.visaType");
     a.purpose = v("app.purpose");
     a.visitFrom = v("app.visit.from");

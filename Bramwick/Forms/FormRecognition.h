@@ -14,7 +14,7 @@
 #include "Forms/ConceptValues.h"
 #include "Forms/FormMapping.h"
 #include "Forms/FormValues.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // Field path -> value, as dumped from a PDF.
@@ -42,7 +42,7 @@ std::pair<ConceptMap, FormValues> splitDumpedValues(const FormMapping &mapping, 
 
 // A new profile and a new visit application from the concept values found (absent keys give
 // empty texts and the default answers).
-std::pair<ClientProfile, Application> recordsFromConcepts(const ConceptMap &concepts);
+std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &concepts);
 
 // True for "Y", "1" and any case of "yes" and "true"; false for any other text; `fallback` when
 // the key is absent or empty.

@@ -13,11 +13,11 @@
 #include "Model/AtomicWrite.h"
 #include "Model/AppResources.h"
 
-std::string primaryFormID(const Application &application) {
+std::string primaryFormID(const VisaApplication &application) {
     return application.kind == ApplicationKind::work ? "IMM1295" : "IMM5257";
 }
 
-std::vector<FormMapping> memberForms(const Application &application, const std::vector<FormMapping> &catalog) {
+std::vector<FormMapping> memberForms(const VisaApplication &application, const std::vector<FormMapping> &catalog) {
     const std::string primary = primaryFormID(application);
     std::vector<FormMapping> out;
     for (const FormMapping &form : catalog) {
@@ -29,7 +29,7 @@ std::vector<FormMapping> memberForms(const Application &application, const std::
     return out;
 }
 
-std::vector<FormMapping> addableForms(const Application &application, const std::vector<FormMapping> &catalog) {
+std::vector<FormMapping> addableForms(const VisaApplication &application, const std::vector<FormMapping> &catalog) {
     const auto mine = memberForms(application, catalog);
     std::vector<FormMapping> out;
     for (const FormMapping &form : catalog)
@@ -38,13 +38,13 @@ std::vector<FormMapping> addableForms(const Application &application, const std:
     return out;
 }
 
-Application withExtraForm(Application application, const std::string &formId) {
+VisaApplication withExtraForm(VisaApplication application, const std::string &formId) {
     auto &extra = application.extraForms;
     if (std::find(extra.begin(), extra.end(), formId) == extra.end()) extra.push_back(formId);
     return application;
 }
 
-Application withoutExtraForm(Application application, const std::string &formId) {
+VisaApplication withoutExtraForm(VisaApplication application, const std::string &formId) {
     auto &extra = application.extraForms;
     extra.erase(std::remove(extra.begin(), extra.end(), formId), extra.end());
     return application;

@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 
 // "IMM1295" for a work application, "IMM5257" otherwise.
-std::string primaryFormID(const Application &application);
+std::string primaryFormID(const VisaApplication &application);
 
 // The catalogue entries that are the default form or listed in extraForms; the default first,
 // the others in catalogue order. Unknown ids are left out.
-std::vector<FormMapping> memberForms(const Application &application, const std::vector<FormMapping> &catalog);
+std::vector<FormMapping> memberForms(const VisaApplication &application, const std::vector<FormMapping> &catalog);
 // The catalogue entries not among the member's forms, in catalogue order.
-std::vector<FormMapping> addableForms(const Application &application, const std::vector<FormMapping> &catalog);
+std::vector<FormMapping> addableForms(const VisaApplication &application, const std::vector<FormMapping> &catalog);
 
 // extraForms with the id appended (once) / with every occurrence removed.
-Application withExtraForm(Application application, const std::string &formId);
-Application withoutExtraForm(Application application, const std::string &formId);
+VisaApplication withExtraForm(VisaApplication application, const std::string &formId);
+VisaApplication withoutExtraForm(VisaApplication application, const std::string &formId);
 
 // What the last check of a filled version found; written beside the version as
 // "<version>.check.json".

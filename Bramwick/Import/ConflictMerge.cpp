@@ -242,7 +242,7 @@ ConflictMergeRead proposeMerge(MergedFileKind kind, const std::string &currentTe
         mergeProfile(merged, *profileFromJSON(copyIsNewer ? *copy : *current));
         merge.proposal = toJSON(merged);
     } else if (kind == MergedFileKind::application) {
-        Application merged = *applicationFromJSON(copyIsNewer ? *current : *copy);
+        VisaApplication merged = *applicationFromJSON(copyIsNewer ? *current : *copy);
         mergeApplication(merged, *applicationFromJSON(copyIsNewer ? *copy : *current));
         merge.proposal = toJSON(merged);
     } else {

@@ -53,7 +53,7 @@ std::map<std::string, std::vector<BWFieldOption>> optionsByConcept(const FormMap
 }
 
 ImportedRecords inMembersWords(const ImportedRecords &imported, const ClientProfile &member,
-                               const Application &memberApplication,
+                               const VisaApplication &memberApplication,
                                const std::map<std::string, std::vector<BWFieldOption>> &options) {
     const ConceptMap theirs = conceptValues(imported.profile, imported.application);
     const ConceptMap ours = conceptValues(member, memberApplication);

@@ -18,5 +18,5 @@ std::map<std::string, std::vector<BWFieldOption>> optionsByConcept(const FormMap
                                                                    const std::vector<BWFieldSpec> &schema);
 
 ImportedRecords inMembersWords(const ImportedRecords &imported, const ClientProfile &member,
-                               const Application &memberApplication,
+                               const VisaApplication &memberApplication,
                                const std::map<std::string, std::vector<BWFieldOption>> &options);

@@ -334,7 +334,7 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
     }
     if (in.application) {
         const ApplicationI &g = *in.application;
-        Application &a = out.application;
+        VisaApplication &a = out.application;
         a.visaType = g.visaType.value_or("");
         a.purpose = g.purpose.value_or("");
         a.visitFrom = g.visitFrom.value_or("");

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 struct PassportI {
@@ -100,7 +100,7 @@ struct ProfileImport {
 // What every import source hands to its caller: a newly made profile and application.
 struct ImportedRecords {
     ClientProfile profile;
-    Application application;
+    VisaApplication application;
 };
 
 // Why a text did not import. Domain "import", code 1: the text is not valid UTF-8 ("文本编码异常").

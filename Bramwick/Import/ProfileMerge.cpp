@@ -98,7 +98,7 @@ void mergeProfile(ClientProfile &m, const ClientProfile &i) {
     m.background = i.background;
 }
 
-void mergeApplication(Application &m, const Application &i) {
+void mergeApplication(VisaApplication &m, const VisaApplication &i) {
     take(m.program, i.program);
     take(m.visaType, i.visaType);
     take(m.purpose, i.purpose);
@@ -137,6 +137,6 @@ std::vector<std::string> changedFields(const ClientProfile &before, const Client
     return changes(withoutRowIds(toJSON(before)), withoutRowIds(toJSON(after)));
 }
 
-std::vector<std::string> changedFields(const Application &before, const Application &after) {
+std::vector<std::string> changedFields(const VisaApplication &before, const VisaApplication &after) {
     return changes(toJSON(before), toJSON(after));
 }

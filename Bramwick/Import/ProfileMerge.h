@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // Updates `member` in place from `imported` (the member keeps its id). The two yes/no answers and
@@ -14,10 +14,10 @@ void mergeProfile(ClientProfile &member, const ClientProfile &imported);
 
 // Updates `member` in place from `imported`. The kind never changes; every text is replaced when
 // the import gives it; extraForms becomes the sorted union of both lists.
-void mergeApplication(Application &member, const Application &imported);
+void mergeApplication(VisaApplication &member, const VisaApplication &imported);
 
 // The fields in which two versions of a record differ, by name as in the record files: nested
 // records by dotted name ("name.family", "background.criminal"), a list as one field
 // ("employment"; rows compared without their ids). Sorted.
 std::vector<std::string> changedFields(const ClientProfile &before, const ClientProfile &after);
-std::vector<std::string> changedFields(const Application &before, const Application &after);
+std::vector<std::string> changedFields(const VisaApplication &before, const VisaApplication &after);

@@ -54,19 +54,19 @@ ClientProfile MemberBinding::profile() const {
     return store_ ? store_->memberProfile(caseFolder_, memberFolder_) : ClientProfile{};
 }
 
-Application MemberBinding::application() const {
-    return store_ ? store_->memberApplication(caseFolder_, memberFolder_) : Application{};
+VisaApplication MemberBinding::application() const {
+    return store_ ? store_->memberApplication(caseFolder_, memberFolder_) : VisaApplication{};
 }
 
 bool MemberBinding::setProfile(const ClientProfile &profile) const {
     return store_ && store_->updateMemberProfile(profile, caseFolder_, memberFolder_);
 }
 
-bool MemberBinding::setApplication(const Application &application) const {
+bool MemberBinding::setApplication(const VisaApplication &application) const {
     return store_ && store_->updateMemberApplication(application, caseFolder_, memberFolder_);
 }
 
-QString MemberBinding::replaceRecords(const ClientProfile &profile, const Application &application,
+QString MemberBinding::replaceRecords(const ClientProfile &profile, const VisaApplication &application,
                                       const std::vector<std::pair<QString, QByteArray>> &more) const {
     if (!store_) return QStringLiteral("档案已关闭");
     return store_->replaceMemberRecords(profile, application, more, caseFolder_, memberFolder_);
@@ -292,13 +292,13 @@ std::optional<CaseItem> AppStore::loadCase(const QString &caseFolderIn) {
 void AppStore::createCase(ApplicationKind kind, const QString &program, const QString &name) {
     ClientProfile profile;
     profile.displayName = personNameOrDefault(name).toStdString();
-    Application application;
+    VisaApplication application;
     application.kind = kind;
     application.program = program.trimmed().toStdString();
     createCase(profile, application, true);
 }
 
-std::optional<QString> AppStore::createCase(const ClientProfile &profile, const Application &application,
+std::optional<QString> AppStore::createCase(const ClientProfile &profile, const VisaApplication &application,
                                             bool select) {
     if (!rootURL_) return std::nullopt;
     const QString person = safeFolderName(personNameOrDefault(QString::fromStdString(profile.displayName)));
@@ -341,7 +341,7 @@ std::optional<QString> AppStore::createCaseWithMembers(const QString &caseName, 
 }
 
 std::optional<QString> AppStore::addMember(const QString &caseFolderIn, const QString &nameIn, MemberRole role,
-                                           const Application &application) {
+                                           const VisaApplication &application) {
     if (!rootURL_) return std::nullopt;
     const QString caseFolder = absoluteFolder(caseFolderIn);
     if (leavesArchive(caseFolder, *rootURL_)) return std::nullopt;  // never written through such a link
@@ -446,9 +446,9 @@ ClientProfile AppStore::memberProfile(const QString &caseFolder, const QString &
     return m ? m->profile : ClientProfile{};
 }
 
-Application AppStore::memberApplication(const QString &caseFolder, const QString &memberFolder) const {
+VisaApplication AppStore::memberApplication(const QString &caseFolder, const QString &memberFolder) const {
     const MemberItem *m = findMember(caseFolder, memberFolder);
-    return m ? m->application : Application{};
+    return m ? m->application : VisaApplication{};
 }
 
 namespace {
@@ -493,7 +493,7 @@ bool AppStore::updateMemberProfile(const ClientProfile &profile, const QString &
     return written.has_value();
 }
 
-QString AppStore::replaceMemberRecords(const ClientProfile &profile, const Application &application,
+QString AppStore::replaceMemberRecords(const ClientProfile &profile, const VisaApplication &application,
                                        const std::vector<std::pair<QString, QByteArray>> &more,
                                        const QString &caseFolder, const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
@@ -510,7 +510,7 @@ QString AppStore::replaceMemberRecords(const ClientProfile &profile, const Appli
     return {};
 }
 
-bool AppStore::updateMemberApplication(const Application &application, const QString &caseFolder,
+bool AppStore::updateMemberApplication(const VisaApplication &application, const QString &caseFolder,
                                        const QString &memberFolder) {
     MemberItem *m = findMember(caseFolder, memberFolder);
     if (!m || !m->problem.isEmpty()) return false;  // never written over a record that did not read
@@ -550,7 +550,7 @@ bool AppStore::saveProfile(const ClientProfile &profile, const QString &memberFo
     return writeFileAtomically(childPath(memberFolder, QString::fromLatin1(profileName)), encodeProfile(profile));
 }
 
-bool AppStore::saveApplication(const Application &application, const QString &memberFolder) {
+bool AppStore::saveApplication(const VisaApplication &application, const QString &memberFolder) {
     return writeFileAtomically(childPath(memberFolder, QString::fromLatin1(applicationName)),
                                encodeApplication(application));
 }

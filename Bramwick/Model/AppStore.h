@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/CaseFile.h"
 #include "Model/ClientProfile.h"
 #include "Model/ConflictCopy.h"
@@ -25,7 +25,7 @@ struct MemberItem {
     QString folder;
     MemberRole role = MemberRole::principal;
     ClientProfile profile;
-    Application application;
+    VisaApplication application;
     // Why a record file that is there could not be read (not a regular file, too large, not
     // decodable); the member is then shown with default records and never written to.
     QString problem;
@@ -53,7 +53,7 @@ struct CaseItem {
 // One member of a case made by createCaseWithMembers.
 struct NewMember {
     ClientProfile profile;
-    Application application;
+    VisaApplication application;
     MemberRole role = MemberRole::principal;
 };
 
@@ -66,13 +66,13 @@ public:
     const QString &caseFolder() const { return caseFolder_; }
     const QString &memberFolder() const { return memberFolder_; }
     ClientProfile profile() const;
-    Application application() const;
+    VisaApplication application() const;
     // False when the file could not be written (the record in memory holds the new value).
     bool setProfile(const ClientProfile &profile) const;
-    bool setApplication(const Application &application) const;
+    bool setApplication(const VisaApplication &application) const;
     // An import: both records and the `more` files (a form's own values) written together, all or
     // none. The reason when they were not written (nothing changed then); empty on success.
-    QString replaceRecords(const ClientProfile &profile, const Application &application,
+    QString replaceRecords(const ClientProfile &profile, const VisaApplication &application,
                            const std::vector<std::pair<QString, QByteArray>> &more) const;
 
 private:
@@ -136,13 +136,13 @@ public:
     // New case with one principal member (the new-case sheet); the member is selected.
     void createCase(ApplicationKind kind, const QString &program, const QString &name);
     // General form: gives the member folder, or none without an archive.
-    std::optional<QString> createCase(const ClientProfile &profile, const Application &application, bool select);
+    std::optional<QString> createCase(const ClientProfile &profile, const VisaApplication &application, bool select);
     // New case with several members; gives the case folder, or none without an archive.
     std::optional<QString> createCaseWithMembers(const QString &caseName, const std::vector<NewMember> &members,
                                                  bool select);
     // New member in an existing case; gives the member folder, or none without an archive.
     std::optional<QString> addMember(const QString &caseFolder, const QString &name, MemberRole role,
-                                     const Application &application);
+                                     const VisaApplication &application);
     // Moves the case folder to the trash; clears the selection when it was this case folder.
     void deleteCase(const QString &caseFolder);
     // Creates the sample cases "C11-张三家庭" and "TRV-<third person>"; clears the selection.
@@ -159,14 +159,14 @@ public:
     // ---- member records ----
     // Current record of that member, or a default record when it is not found.
     ClientProfile memberProfile(const QString &caseFolder, const QString &memberFolder) const;
-    Application memberApplication(const QString &caseFolder, const QString &memberFolder) const;
+    VisaApplication memberApplication(const QString &caseFolder, const QString &memberFolder) const;
     // Replace the record in memory (casesChanged) and write its file at once; nothing when not found.
     // False when the member is not found or the file could not be written.
     bool updateMemberProfile(const ClientProfile &profile, const QString &caseFolder, const QString &memberFolder);
-    QString replaceMemberRecords(const ClientProfile &profile, const Application &application,
+    QString replaceMemberRecords(const ClientProfile &profile, const VisaApplication &application,
                                  const std::vector<std::pair<QString, QByteArray>> &more, const QString &caseFolder,
                                  const QString &memberFolder);
-    bool updateMemberApplication(const Application &application, const QString &caseFolder,
+    bool updateMemberApplication(const VisaApplication &application, const QString &caseFolder,
                                  const QString &memberFolder);
 
     // ---- conflict copies (a shared archive) ----
@@ -178,7 +178,7 @@ public:
 
     // ---- writing (atomic replacement; true when the file was written) ----
     static bool saveProfile(const ClientProfile &profile, const QString &memberFolder);
-    static bool saveApplication(const Application &application, const QString &memberFolder);
+    static bool saveApplication(const VisaApplication &application, const QString &memberFolder);
     static bool saveCaseFile(const CaseFile &caseFile, const QString &caseFolder);
 
 signals:

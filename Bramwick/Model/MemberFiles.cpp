@@ -23,7 +23,7 @@ std::optional<ClientProfile> readMemberProfile(const QString &memberFolder) {
     return text ? decodeProfile(*text) : std::nullopt;
 }
 
-std::optional<Application> readMemberApplication(const QString &memberFolder) {
+std::optional<VisaApplication> readMemberApplication(const QString &memberFolder) {
     auto text = readText(memberFolder, AppStore::applicationName);
     return text ? decodeApplication(*text) : std::nullopt;
 }

@@ -4,19 +4,19 @@
 #include <QString>
 #include <optional>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // None when the file is missing, unreadable or does not decode.
 std::optional<ClientProfile> readMemberProfile(const QString &memberFolder);
-std::optional<Application> readMemberApplication(const QString &memberFolder);
+std::optional<VisaApplication> readMemberApplication(const QString &memberFolder);
 
 // The member's records as the archive loads them: a missing record file gives the default record
 // (the profile's display name is the folder's name); a file that is there but does not read gives
 // the reason, and the caller must not write over it.
 struct MemberRecordsRead {
     ClientProfile profile;
-    Application application;
+    VisaApplication application;
     QString problem;  // empty when both records are usable
 };
 MemberRecordsRead readMemberRecords(const QString &memberFolder);

@@ -224,7 +224,7 @@ std::optional<ClientProfile> profileFromJSON(const json &j) {
     });
 }
 
-json toJSON(const Application &a) {
+json toJSON(const VisaApplication &a) {
     json j = json::object();
     j["kind"] = applicationKindText(a.kind);
     j["program"] = a.program;
@@ -251,10 +251,10 @@ json toJSON(const Application &a) {
     return j;
 }
 
-std::optional<Application> applicationFromJSON(const json &j) {
-    return guarded<Application>([&] {
+std::optional<VisaApplication> applicationFromJSON(const json &j) {
+    return guarded<VisaApplication>([&] {
         if (!j.is_object()) throw Failure{};
-        Application a;
+        VisaApplication a;
         auto kind = applicationKindFromText(text(j, "kind"));
         if (!kind) throw Failure{};
         a.kind = *kind;
@@ -314,14 +314,14 @@ std::string prettyJSONText(const json &j) {
 }
 
 std::string encodeProfile(const ClientProfile &p) { return prettyJSONText(toJSON(p)); }
-std::string encodeApplication(const Application &a) { return prettyJSONText(toJSON(a)); }
+std::string encodeApplication(const VisaApplication &a) { return prettyJSONText(toJSON(a)); }
 std::string encodeCaseFile(const CaseFile &c) { return prettyJSONText(toJSON(c)); }
 
 std::optional<ClientProfile> decodeProfile(std::string_view t) {
     return decodeText<ClientProfile>(t, [](const json &j) { return profileFromJSON(j); });
 }
-std::optional<Application> decodeApplication(std::string_view t) {
-    return decodeText<Application>(t, [](const json &j) { return applicationFromJSON(j); });
+std::optional<VisaApplication> decodeApplication(std::string_view t) {
+    return decodeText<VisaApplication>(t, [](const json &j) { return applicationFromJSON(j); });
 }
 std::optional<CaseFile> decodeCaseFile(std::string_view t) {
     return decodeText<CaseFile>(t, [](const json &j) { return caseFileFromJSON(j); });

@@ -126,8 +126,8 @@ ClientProfile demoProfile() {
     return p;
 }
 
-Application demoApplication() {
-    Application a;
+VisaApplication demoApplication() {
+    VisaApplication a;
     a.kind = ApplicationKind::visit;
     a.program = "TRV";
     a.visaType = "Visitor Visa";
@@ -140,8 +140,8 @@ Application demoApplication() {
     return a;
 }
 
-Application demoWorkApplication() {
-    Application a;
+VisaApplication demoWorkApplication() {
+    VisaApplication a;
     a.kind = ApplicationKind::work;
     a.program = "C11";
     a.workPermitType = "ELMO";

@@ -3,14 +3,14 @@
 // of today.
 #include <vector>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 // The sample applicant (principal of the family sample case).
 ClientProfile demoProfile();
 // A visitor visa application: kind visit, program "TRV".
-Application demoApplication();
+VisaApplication demoApplication();
 // A work permit application: kind work, program "C11", type "ELMO".
-Application demoWorkApplication();
+VisaApplication demoWorkApplication();
 // Three sample people: demoProfile, the principal's spouse, an unrelated single man.
 std::vector<ClientProfile> demoProfiles();

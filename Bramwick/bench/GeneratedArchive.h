@@ -23,7 +23,7 @@ inline QString generatedArchive(int cases) {
         dir = std::make_unique<QTemporaryDir>();
         const QString root = dir->path();
         const std::vector<ClientProfile> people = demoProfiles();
-        const Application application = demoWorkApplication();
+        const VisaApplication application = demoWorkApplication();
         const std::string applicationText = encodeApplication(application);
         for (int c = 0; c < cases; ++c) {
             const QString caseFolder = root + QStringLiteral("/Case %1 家庭").arg(c);

@@ -45,7 +45,7 @@ int runFill(const QStringList &argsIn) {
         return 1;
     }
     const ClientProfile *profile = &records.profile;
-    const Application &application = records.application;
+    const VisaApplication &application = records.application;
     const std::string formId = args.size() > 1 ? args[1].toUpper().toStdString() : defaultFormId(application.kind);
     if (formCatalog().empty()) {
         printErr(QStringLiteral("bramwick-cli fill: 找不到资源文件夹（查找过：%1）：把 BRAMWICK_RESOURCES 指向 "

@@ -25,7 +25,7 @@ bool takeReplaceIdentityOption(QStringList &args) { return args.removeAll(QStrin
 MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &imported, bool replaceIdentity,
                            const std::vector<std::pair<QString, QByteArray>> &more) {
     ClientProfile profile = member.profile;
-    Application application = member.application;
+    VisaApplication application = member.application;
     mergeProfile(profile, imported.profile);
     mergeApplication(application, imported.application);
     MergedChanges changes{changedFields(member.profile, profile), changedFields(member.application, application), {}, {}};

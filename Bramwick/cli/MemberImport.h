@@ -15,7 +15,7 @@
 struct MemberRecords {
     QString folder;  // absolute
     ClientProfile profile;
-    Application application;  // a default one when the member has no application.json
+    VisaApplication application;  // a default one when the member has no application.json
     // Held from the read to the end of the merge and write: two imports at once both land.
     std::shared_ptr<MemberLock> lock;
 };

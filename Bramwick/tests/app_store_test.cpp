@@ -151,7 +151,7 @@ TEST_F(StoreTest, MissingOrUnreadableMembersGetDefaults) {
     EXPECT_EQ(c.members[0].role, MemberRole::child);
     EXPECT_EQ(c.members[0].profile.displayName, "gone");
     EXPECT_EQ(c.members[1].profile.displayName, "bad");
-    EXPECT_EQ(c.members[1].application, Application{});
+    EXPECT_EQ(c.members[1].application, VisaApplication{});
     // Defaults are not written back.
     EXPECT_EQ(readText(path("c/bad/profile.json")), "{\"id\": 1}");
 
@@ -176,7 +176,7 @@ TEST_F(StoreTest, MemberFolderNamesThatLeaveTheCaseAreIgnored) {
     EXPECT_EQ(memberNames(store->cases()[0]), QStringList({"ok"}));
 
     // Nothing is ever written through those names, also not when a member is added.
-    auto added = store->addMember(path("c"), "新人", MemberRole::child, Application{});
+    auto added = store->addMember(path("c"), "新人", MemberRole::child, VisaApplication{});
     ASSERT_TRUE(added);
     EXPECT_FALSE(QFileInfo::exists(path("escape")));
     EXPECT_FALSE(QFileInfo::exists(path("profile.json")));
@@ -212,19 +212,19 @@ TEST_F(StoreTest, CreateCaseNamesFolders) {
     EXPECT_EQ(store->memberApplication(path("C11-张三"), path("C11-张三/张三")).program, "C11");
 
     // A name of only dots makes a folder of its own, not the parent.
-    auto dots = store->createCase(ClientProfile{.displayName = ".."}, Application{}, false);
+    auto dots = store->createCase(ClientProfile{.displayName = ".."}, VisaApplication{}, false);
     ASSERT_TRUE(dots);
     EXPECT_EQ(*dots, path("__/__"));
 
     // A plain file of the same name also counts as taken.
     writeText(path("X"), "x");
-    auto x = store->createCase(ClientProfile{.displayName = "X"}, Application{}, false);
+    auto x = store->createCase(ClientProfile{.displayName = "X"}, VisaApplication{}, false);
     EXPECT_EQ(x, path("X 2/X"));
 
     AppStore noRoot(AppStore::StartUp::none);
-    EXPECT_FALSE(noRoot.createCase(ClientProfile{}, Application{}, true));
+    EXPECT_FALSE(noRoot.createCase(ClientProfile{}, VisaApplication{}, true));
     EXPECT_FALSE(noRoot.createCaseWithMembers("c", {}, true));
-    EXPECT_FALSE(noRoot.addMember(root, "a", MemberRole::child, Application{}));
+    EXPECT_FALSE(noRoot.addMember(root, "a", MemberRole::child, VisaApplication{}));
 }
 
 TEST_F(StoreTest, CreateCaseWithMembers) {
@@ -234,7 +234,7 @@ TEST_F(StoreTest, CreateCaseWithMembers) {
     ClientProfile b;
     b.displayName = "";
     auto caseFolder = store->createCaseWithMembers(
-        "家庭:1", {{a, demoWorkApplication(), MemberRole::principal}, {b, Application{}, MemberRole::child}}, true);
+        "家庭:1", {{a, demoWorkApplication(), MemberRole::principal}, {b, VisaApplication{}, MemberRole::child}}, true);
     ASSERT_EQ(caseFolder, path("家庭_1"));
     const CaseItem *c = caseNamed(*store, "家庭_1");
     ASSERT_TRUE(c);
@@ -247,14 +247,14 @@ TEST_F(StoreTest, CreateCaseWithMembers) {
 TEST_F(StoreTest, AddMemberKeepsExistingMembersAndOrder) {
     auto store = openStore();
     auto caseFolder = store->createCaseWithMembers(
-        "c", {{ClientProfile{.displayName = "B"}, Application{}, MemberRole::spouse},
-              {ClientProfile{.displayName = "A"}, Application{}, MemberRole::principal}}, false);
+        "c", {{ClientProfile{.displayName = "B"}, VisaApplication{}, MemberRole::spouse},
+              {ClientProfile{.displayName = "A"}, VisaApplication{}, MemberRole::principal}}, false);
     ASSERT_TRUE(caseFolder);
     // A listed member whose folder is missing stays listed.
     QDir(path("c/A")).removeRecursively();
     store->reload();
     auto first = store->addMember(*caseFolder, " 李四 ", MemberRole::child, demoApplication());
-    auto second = store->addMember(*caseFolder, "李四", MemberRole::other, Application{});
+    auto second = store->addMember(*caseFolder, "李四", MemberRole::other, VisaApplication{});
     EXPECT_EQ(first, path("c/李四"));
     EXPECT_EQ(second, path("c/李四 2"));
     auto onDisk = decodeCaseFile(readText(path("c/case.json")));
@@ -273,14 +273,14 @@ TEST_F(StoreTest, AddMemberReadsTheMemberListOnDisk) {
     auto store = openStore();
     // A case made by hand after the last reload: not in memory.
     writeCase("hand", R"({"members":[{"folderName":"x","role":"spouse"}]})");
-    store->addMember(path("hand"), "y", MemberRole::child, Application{});
+    store->addMember(path("hand"), "y", MemberRole::child, VisaApplication{});
     auto onDisk = decodeCaseFile(readText(path("hand/case.json")));
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(*onDisk, (CaseFile{{{"x", MemberRole::spouse}, {"y", MemberRole::child}}}));
 
     // case.json edited on disk since the last reload.
     writeCase("hand", R"({"members":[{"folderName":"x","role":"spouse"},{"folderName":"y","role":"child"},{"folderName":"z","role":"other"}]})");
-    store->addMember(path("hand"), "w", MemberRole::principal, Application{});
+    store->addMember(path("hand"), "w", MemberRole::principal, VisaApplication{});
     onDisk = decodeCaseFile(readText(path("hand/case.json")));
     ASSERT_TRUE(onDisk);
     ASSERT_EQ(onDisk->members.size(), 4u);
@@ -289,7 +289,7 @@ TEST_F(StoreTest, AddMemberReadsTheMemberListOnDisk) {
 
     // An unreadable case.json: the list as last loaded.
     writeCase("hand", "not json");
-    store->addMember(path("hand"), "v", MemberRole::child, Application{});
+    store->addMember(path("hand"), "v", MemberRole::child, VisaApplication{});
     onDisk = decodeCaseFile(readText(path("hand/case.json")));
     ASSERT_TRUE(onDisk);
     ASSERT_EQ(onDisk->members.size(), 5u);
@@ -298,8 +298,8 @@ TEST_F(StoreTest, AddMemberReadsTheMemberListOnDisk) {
 
 TEST_F(StoreTest, DeletingTheSelectedCaseClearsTheSelection) {
     auto store = openStore();
-    auto m1 = store->createCase(ClientProfile{.displayName = "one"}, Application{}, false);
-    auto m2 = store->createCase(ClientProfile{.displayName = "two"}, Application{}, false);
+    auto m1 = store->createCase(ClientProfile{.displayName = "one"}, VisaApplication{}, false);
+    auto m2 = store->createCase(ClientProfile{.displayName = "two"}, VisaApplication{}, false);
     ASSERT_TRUE(m1 && m2);
     store->setSelection(path("two"));
     store->deleteCase(path("one"));
@@ -316,7 +316,7 @@ TEST_F(StoreTest, DeletingTheSelectedCaseClearsTheSelection) {
 
 TEST_F(StoreTest, DeletingTheCaseOfTheSelectedMemberLeavesANonMatchingSelection) {
     auto store = openStore();
-    auto member = store->createCase(ClientProfile{.displayName = "one"}, Application{}, true);
+    auto member = store->createCase(ClientProfile{.displayName = "one"}, VisaApplication{}, true);
     store->deleteCase(path("one"));
     EXPECT_EQ(store->selection(), member);
     EXPECT_FALSE(store->selectedMember());
@@ -352,13 +352,13 @@ TEST_F(StoreTest, SelectionQueriesAndMemberBinding) {
     // Written at once, without a reload.
     EXPECT_EQ(decodeProfile(readText(spouse + "/profile.json")), p);
 
-    Application a = binding->application();
+    VisaApplication a = binding->application();
     a.extraForms.push_back("IMM1295");
     binding->setApplication(a);
     EXPECT_EQ(decodeApplication(readText(spouse + "/application.json")), a);
 
     // Not found: a default record, and an update does nothing.
-    EXPECT_EQ(store->memberApplication(family, family + "/nobody"), Application{});
+    EXPECT_EQ(store->memberApplication(family, family + "/nobody"), VisaApplication{});
     EXPECT_EQ(store->memberProfile(root + "/none", spouse).displayName, "");
     store->updateMemberProfile(p, root + "/none", spouse);
     EXPECT_FALSE(QFileInfo::exists(root + "/none"));
@@ -384,7 +384,7 @@ TEST(ArchiveLinks, LinksLeavingTheArchiveAreListedButNotFollowed) {
     // Inside the archive: a real case and a link to it.
     AppStore store(AppStore::StartUp::none);
     store.openFolder(archive.path());
-    const QString inside = *store.createCaseWithMembers("本地案件", {NewMember{demoProfile(), Application{}, MemberRole::principal}}, false);
+    const QString inside = *store.createCaseWithMembers("本地案件", {NewMember{demoProfile(), VisaApplication{}, MemberRole::principal}}, false);
     ASSERT_TRUE(QFile::link(inside, archive.filePath("本地别名")));
     store.reload();
 
@@ -398,7 +398,7 @@ TEST(ArchiveLinks, LinksLeavingTheArchiveAreListedButNotFollowed) {
     EXPECT_EQ(byName.at("本地别名")->members.size(), 1u);
 
     // Nothing is written through the link, and deleting removes the link only.
-    EXPECT_EQ(store.addMember(link.folder, "新成员", MemberRole::child, Application{}), std::nullopt);
+    EXPECT_EQ(store.addMember(link.folder, "新成员", MemberRole::child, VisaApplication{}), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(elsewhere + "/新成员"));
     store.deleteCase(link.folder);
     EXPECT_FALSE(QFileInfo(archive.filePath("链接案件")).isSymLink());

@@ -77,7 +77,7 @@ TEST(CrashWriter, WritesUntilKilled) {
     const QString member = caseFolder + "/张三";
     QDir().mkpath(member);
     ClientProfile profile = demoProfile();
-    Application application = demoApplication();
+    VisaApplication application = demoApplication();
     CaseFile caseFile;
     for (long round = 0; round <= killWrite / 3; ++round) {
         profile.displayName = "张三 " + std::to_string(round);

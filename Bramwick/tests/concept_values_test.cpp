@@ -27,7 +27,7 @@ TEST(ConceptKeys, NinetyEightDistinctKeysAndEveryOneHasAValue) {
     const auto &keys = conceptKeys();
     EXPECT_EQ(keys.size(), 98u);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
-    const ConceptMap values = conceptValues(ClientProfile{}, Application{});
+    const ConceptMap values = conceptValues(ClientProfile{}, VisaApplication{});
     EXPECT_EQ(values.size(), keys.size());
     for (const auto &k : keys) {
         EXPECT_TRUE(isConceptKey(k)) << k;
@@ -60,7 +60,7 @@ TEST(ConceptValuesRules, DerivedAnswersHistoryAndConstants) {
     p.usCard.number = "A123";
     p.mailing.city = "Beijing";
     p.residential.poBox = "PO 9";
-    Application a;
+    VisaApplication a;
     a.workCity = "8634";
     a.program = "C11";
 
@@ -121,13 +121,13 @@ TEST(FillRows, MappedRowsAreReadOnlyAndOwnRowsEditable) {
     specs[1].options = std::vector<BWFieldOption>{{"V", "Label"}};
     ClientProfile p;
     p.name.family = "ZHANG";
-    Application a;
+    VisaApplication a;
     a.workCity = "8634";
 
     const auto rows = buildFillRows(m, specs, p, a, {{"f.Own", "typed"}, {"f.Family", "ignored"}});
     ASSERT_EQ(rows.size(), 7u);  // the second f.Family is skipped
     EXPECT_EQ(rows[0].path, "f.Family");
-    EXPECT_EQ(rows[0].label, "性别 Sex");
+    EXPECT_EQ(rows[0].label, "Sex");  // a question the words table does not know: the form's caption
     EXPECT_EQ(rows[0].value, "ZHANG");
     EXPECT_TRUE(rows[0].readonly);
     EXPECT_TRUE(rows[0].required);
@@ -174,9 +174,9 @@ TEST(FillDataRules, RecordsWinAndEmptyValuesAreLeftOut) {
     FormMapping m{"IMM5257", "t", "b", {{"f.Family", "name.family"}, {"f.Given", "name.given"}, {"f.X", "no.key"}}};
     ClientProfile p;
     p.name.family = "ZHANG";
-    const auto mapped = profileFillData(m, p, Application{});
+    const auto mapped = profileFillData(m, p, VisaApplication{});
     EXPECT_EQ(mapped, (std::map<std::string, std::string>{{"f.Family", "ZHANG"}}));
-    const auto all = fillData(m, p, Application{},
+    const auto all = fillData(m, p, VisaApplication{},
                               {{"f.Family", "OLD"}, {"f.Given", "SAN"}, {"f.Own", "v"}, {"f.Blank", ""}});
     EXPECT_EQ(all, (std::map<std::string, std::string>{{"f.Family", "ZHANG"}, {"f.Given", "SAN"}, {"f.Own", "v"}}));
 }
@@ -300,7 +300,7 @@ TEST(QuestionWords, EveryQuestionOfTheRealFormsIsShownInTheFormsOwnTerms) {
                 }
             }
         }
-        const auto rows = buildFillRows(*form, specs, ClientProfile{}, Application{}, {});
+        const auto rows = buildFillRows(*form, specs, ClientProfile{}, VisaApplication{}, {});
         for (size_t i = 0; i < rows.size(); ++i) {
             const FillRow &row = rows[i];
             const BWFieldSpec *spec = nullptr;
@@ -325,7 +325,7 @@ TEST(QuestionWords, EveryQuestionOfTheRealFormsIsShownInTheFormsOwnTerms) {
 
 TEST(QuestionWords, RowsAndRepeatedBlocksAreToldApart) {
     const auto specs = SchemaCache::lookup("IMM5257");
-    const auto rows = buildFillRows(*catalogForm("IMM5257"), specs, ClientProfile{}, Application{}, {});
+    const auto rows = buildFillRows(*catalogForm("IMM5257"), specs, ClientProfile{}, VisaApplication{}, {});
     std::map<std::string, std::string> headline;
     for (const FillRow &row : rows) headline[row.path] = row.headline;
     EXPECT_EQ(headline["form1.Page1.PersonalDetails.PreviousCOR.Row3.Country"], "8B 曾居住国家 第2行");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ protected:
         ClientProfile p;
         p.displayName = "王芳";
         p.email = "old@example.com";
-        member_ = *store_->createCase(p, Application{}, false);
+        member_ = *store_->createCase(p, VisaApplication{}, false);
         // This computer changed the e-mail address; the other one the e-mail and the UCI.
         ClientProfile here = p, there = p;
         here.email = "here@example.com";
@@ -132,9 +133,11 @@ TEST_F(ConflictScreens, TheMergeSheetWritesTheChosenValuesAndTrashesTheCopy) {
     clickCell(sheet, "电子邮箱", ConflictMergeModel::copyColumn);
     EXPECT_EQ(resultOf("电子邮箱"), "there@example.com（手选）");
 
+    // A sheet that saved closes (and is deleted): only a refusal keeps it open with its reason.
+    const QPointer<ConflictMergeSheet> open(sheet);
     QTest::mouseClick(sheet->findChild<QPushButton *>("resolveButton"), Qt::LeftButton);
-    settle(50);
-    EXPECT_TRUE(sheet->problem().isEmpty()) << sheet->problem().toStdString();
+    EXPECT_TRUE(!open || open->problem().isEmpty()) << open->problem().toStdString();
+    EXPECT_TRUE(waitFor([&] { return open.isNull(); })) << "the sheet stays open after saving";
     const auto written = decodeProfile(fileText(member_ + "/profile.json"));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->email, "there@example.com");

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(archive_.isValid());
         store_ = std::make_unique<AppStore>(AppStore::StartUp::none);
         store_->openFolder(archive_.path());
-        Application visit;
+        VisaApplication visit;
         visit.kind = ApplicationKind::visit;
         member_ = *store_->createCase(ClientProfile{}, visit, true);
         detail_ = std::make_unique<MemberPage>(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新成员"));
@@ -180,7 +180,7 @@ TEST_F(FillScreen, EachFillMarksExactlyTheRowsOfItsIssues) {
 // screen's rows and the sheet's rows are the same questions in the same order, labels and values.
 TEST_F(FillScreen, TheConfirmationSheetShowsTheScreensRows) {
     ASSERT_TRUE(store_->updateMemberProfile(demoProfile(), QFileInfo(member_).path(), member_));
-    Application visit = demoApplication();
+    VisaApplication visit = demoApplication();
     ASSERT_TRUE(store_->updateMemberApplication(visit, QFileInfo(member_).path(), member_));
     settle(20);
     FormFillPage *sheet = open("IMM5257");
@@ -257,7 +257,7 @@ TEST_F(FillScreen, MissingValuesEnteredUntilTheFormsOwnChecksPass) {
 TEST_F(FillScreen, ClosingWhileLoadingKeepsTheStoredValues) {
     ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{"form1.Page3.Signature.Consent0.Choice", "Y"}}));
     {
-        FormFillPage sheet(*catalogForm("IMM5257"), ClientProfile{}, Application{}, member_);
+        FormFillPage sheet(*catalogForm("IMM5257"), ClientProfile{}, VisaApplication{}, member_);
         EXPECT_TRUE(sheet.loading());
     }
     settle(200);
@@ -345,7 +345,7 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
                                            filledFolder.path(), {{"form1.Page4.Consent0.Choice", "Y"}});
     ASSERT_TRUE(filled.outcome) << filled.errorText;
 
-    Application work;
+    VisaApplication work;
     work.kind = ApplicationKind::work;
     const QString fresh = *store_->createCase(ClientProfile{}, work, true);
     MemberPage detail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));

@@ -79,7 +79,7 @@ TEST(EngineFillData, OptionLabelsBecomeValuesAndEmptyValuesGo) {
         row("a.Code", {{"Male", "Other label"}, {"X", "Male"}}),
     };
     const std::map<std::string, std::string> local = {{"a.Own", "One"}, {"a.Code", "Male"}, {"a.Empty", ""}};
-    const auto data = engineFillData(form, p, Application{}, local, rows, std::nullopt);
+    const auto data = engineFillData(form, p, VisaApplication{}, local, rows, std::nullopt);
     const std::map<std::string, std::string> expected = {
         {"a.Sex", "M"}, {"a.Country", "Atlantis"}, {"a.Own", "1"}, {"a.Code", "Male"}};
     EXPECT_EQ(data, expected);
@@ -131,7 +131,7 @@ TEST(EngineFillData, ShortCodeBeforeALabelStandsForThatOption) {
     for (const Case &c : cases) {
         ClientProfile p;
         p.sex = c.sex;
-        EXPECT_EQ(engineFillData(form, p, Application{}, {}, rows, std::nullopt).at("a.Sex"), c.sent) << c.sex;
+        EXPECT_EQ(engineFillData(form, p, VisaApplication{}, {}, rows, std::nullopt).at("a.Sex"), c.sent) << c.sex;
     }
 }
 
@@ -142,7 +142,7 @@ TEST(EngineFillData, WorkLocationCityBecomesItsCode) {
     BWWorkLocationLOV lov;
     lov.provinces = {{"11", "British Columbia"}};
     lov.cities["11"] = {{"8634", "Vancouver"}};
-    Application a;
+    VisaApplication a;
     a.kind = ApplicationKind::work;
     a.workProvince = "11";
     a.workCity = "Vancouver";
@@ -180,7 +180,7 @@ TEST(FillAndCheck, MissingBlankFormWritesNothing) {
 // The real forms, filled from the sample records and from empty records.
 struct RealForm {
     const char *id;
-    Application (*application)();
+    VisaApplication (*application)();
 };
 void PrintTo(const RealForm &form, std::ostream *os) { *os << form.id; }
 
@@ -195,7 +195,7 @@ TEST_P(RealFormFill, SampleRecordsLeaveFewerFieldsMissing) {
     EXPECT_EQ(QFileInfo(filled.outcome->output).fileName().toStdString(), std::string(form->id) + "_ZHANG_v1.pdf");
     EXPECT_TRUE(QFileInfo::exists(filled.outcome->output));
 
-    Application blankApplication;
+    VisaApplication blankApplication;
     blankApplication.kind = GetParam().application().kind;
     const FillResult bare = fillAndCheck(*form, ClientProfile{}, blankApplication, empty.path(), {});
     ASSERT_TRUE(bare.outcome) << bare.errorText;

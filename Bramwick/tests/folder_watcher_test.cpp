@@ -83,7 +83,7 @@ TEST(FolderWatcherTest, StoreReloadsWhenACaseIsRenamedInTheFileManager) {
     QTemporaryDir dir;
     AppStore store(AppStore::StartUp::none);
     store.openFolder(dir.path());
-    auto member = store.createCase(ClientProfile{.displayName = "甲"}, Application{}, true);
+    auto member = store.createCase(ClientProfile{.displayName = "甲"}, VisaApplication{}, true);
     ASSERT_TRUE(member);
     spin(600); // the store's own changes settle
     QSignalSpy casesSpy(&store, &AppStore::casesChanged);
@@ -134,7 +134,7 @@ TEST(FolderWatcherTest, TheOpenMembersFolderIsWatched) {
     QTemporaryDir dir;
     AppStore store(AppStore::StartUp::none);
     store.openFolder(dir.path());
-    const auto member = store.createCase(ClientProfile{.displayName = "甲"}, Application{}, true);
+    const auto member = store.createCase(ClientProfile{.displayName = "甲"}, VisaApplication{}, true);
     ASSERT_TRUE(member);
     ASSERT_EQ(store.selection(), member);
     QSignalSpy casesSpy(&store, &AppStore::casesChanged);

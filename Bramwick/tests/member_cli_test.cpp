@@ -77,7 +77,7 @@ protected:
         const QString folder = archive + "/TRV-王五/" + name;
         EXPECT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(AppStore::saveProfile(ClientProfile{}, folder));
-        EXPECT_TRUE(AppStore::saveApplication(Application{}, folder));
+        EXPECT_TRUE(AppStore::saveApplication(VisaApplication{}, folder));
         return folder;
     }
 

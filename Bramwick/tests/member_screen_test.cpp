@@ -72,12 +72,12 @@ protected:
         EXPECT_TRUE(p.has_value());
         return p.value_or(ClientProfile{});
     }
-    Application applicationOnDisk() const {
+    VisaApplication applicationOnDisk() const {
         QFile f(member_ + "/application.json");
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         auto a = decodeApplication(f.readAll().toStdString());
         EXPECT_TRUE(a.has_value());
-        return a.value_or(Application{});
+        return a.value_or(VisaApplication{});
     }
     QLineEdit *line(RecordEditor *editor, const QString &label) {
         auto *edit = qobject_cast<QLineEdit *>(editor->valueWidget(label));
@@ -181,7 +181,7 @@ TEST_F(MemberScreen, AWorkProvinceNarrowsTheCityPicker) {
     province->setCurrentIndex(alberta);
     emit province->activated(alberta);
     rebuilt();  // the rows are built anew: `province` is gone
-    const Application a = applicationOnDisk();
+    const VisaApplication a = applicationOnDisk();
     EXPECT_EQ(a.workProvince, albertaCode);
     EXPECT_EQ(a.workCity, "");  // another province clears the city
     auto *city = qobject_cast<QComboBox *>(editor->valueWidget(QStringLiteral("工作城市")));
@@ -417,7 +417,7 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
         asked = differences;
         return answer;
     });
-    ImportDelivery other{ImportedRecords{ClientProfile{}, Application{}}, {}, {}};
+    ImportDelivery other{ImportedRecords{ClientProfile{}, VisaApplication{}}, {}, {}};
     other.records.profile.name.family = "CHEN";
     EXPECT_FALSE(detail_->applyImport(other));
     EXPECT_TRUE(asked.contains(QStringLiteral("name.family: ZHANG → CHEN"))) << asked.toStdString();
@@ -431,7 +431,7 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     QTemporaryDir filledFolder;
     const FillResult filled = fillAndCheck(*catalogForm("IMM1295"), demoProfile(), demoWorkApplication(), filledFolder.path(), {});
     ASSERT_TRUE(filled.outcome) << filled.errorText;
-    Application work;
+    VisaApplication work;
     work.kind = ApplicationKind::work;
     const QString fresh = *store_->createCase(ClientProfile{}, work, true);
     MemberPage freshDetail(store_.get(), *store_->selectedMemberBinding(), QStringLiteral("新"));

@@ -215,6 +215,8 @@ TEST_F(OpenFiles, AQuestionnaireIsReadIntoTheReviewOfTheMemberChosen) {
     QuestionnaireReviewPage *review = page->questionnaireView();
     ASSERT_NE(review, nullptr);
     ASSERT_TRUE(waitFor([&] { return !review->importing(); }, 30000));
+    // The export names its respondent apart from the member: the consultant keeps it.
+    if (review->awaitingNameCheck()) QTest::mouseClick(review->findChild<QPushButton *>("keepImport"), Qt::LeftButton);
     ASSERT_TRUE(review->questionnaire().has_value()) << review->errorText().toStdString();
     EXPECT_TRUE(loadQuestionnaire(principal_).has_value());
     EXPECT_FALSE(loadQuestionnaire(spouse_).has_value());

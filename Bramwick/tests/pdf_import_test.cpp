@@ -97,7 +97,7 @@ std::string shownValue(const std::string &sent, const std::vector<FillRow> &rows
 
 struct RoundTrip {
     const char *id;
-    Application (*application)();
+    VisaApplication (*application)();
 };
 void PrintTo(const RoundTrip &form, std::ostream *os) { *os << form.id; }
 
@@ -107,7 +107,7 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
     const FormMapping *form = catalogForm(GetParam().id);
     ASSERT_TRUE(form);
     const ClientProfile profile = fullProfile();
-    const Application application = GetParam().application();
+    const VisaApplication application = GetParam().application();
     // Two of the form's own fields, typed on the fill screen.
     const std::string ownPath = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.NumberExt";
     const std::string ownDropdown = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.Type";
@@ -169,7 +169,7 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
     EXPECT_TRUE(back.background.refusedVisa);
     EXPECT_FALSE(back.background.criminal);
     EXPECT_FALSE(back.background.overstayed);
-    const Application &app = imported.records->application;
+    const VisaApplication &app = imported.records->application;
     if (form->id == "IMM5257") {
         EXPECT_EQ(app.visitFrom, application.visitFrom);
         EXPECT_EQ(app.funds, application.funds);

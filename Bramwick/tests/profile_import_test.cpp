@@ -39,7 +39,7 @@ TEST(ParseImportJSON, OneFamilyNameGivesThatNameAndDefaultsElsewhere) {
     expected.name.family = "LI";
     expected.displayName = "LI";
     EXPECT_EQ(p, expected);
-    EXPECT_EQ(parsed.records->application, Application{});
+    EXPECT_EQ(parsed.records->application, VisaApplication{});
 }
 
 TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
@@ -77,7 +77,7 @@ TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
     b.criminal = true;  // currentlyEmployed null: stays true; the other thirteen false
     EXPECT_EQ(p.background, b);
     EXPECT_FALSE(p.sameAsCOR);
-    const Application &a = parsed.records->application;
+    const VisaApplication &a = parsed.records->application;
     EXPECT_EQ(a.visaType, "Visitor Visa");
     EXPECT_EQ(a.funds, "5000");
     EXPECT_EQ(a.contactName, "");
@@ -175,10 +175,10 @@ TEST(MergeProfile, ImportedTextsWinEmptyOnesKeepTheMembers) {
 }
 
 TEST(MergeApplication, KindStaysTextsFollowExtraFormsUnite) {
-    Application member = demoWorkApplication();
+    VisaApplication member = demoWorkApplication();
     member.extraForms = {"IMM1295", "IMM5257"};
-    const Application before = member;
-    Application imported = demoApplication();
+    const VisaApplication before = member;
+    VisaApplication imported = demoApplication();
     imported.extraForms = {"IMM5257", "IMM0008"};
     mergeApplication(member, imported);
     EXPECT_EQ(member.kind, ApplicationKind::work);

@@ -43,8 +43,8 @@ ClientProfile fullProfile() {
     return p;
 }
 
-Application fullApplication() {
-    Application a = demoWorkApplication();
+VisaApplication fullApplication() {
+    VisaApplication a = demoWorkApplication();
     a.visaType = "Visitor Visa";
     a.purpose = "Business";
     a.visitFrom = "2030-01-01";
@@ -80,14 +80,14 @@ TEST(RecordFiles, DefaultProfileWritesEveryKeyWithItsDefault) {
 }
 
 TEST(RecordFiles, DefaultApplicationWritesEveryKey) {
-    json j = json::parse(encodeApplication(Application{}));
+    json j = json::parse(encodeApplication(VisaApplication{}));
     EXPECT_EQ(j.size(), 21u);
     EXPECT_EQ(j["kind"], "visit");
     EXPECT_EQ(j["extraForms"], json::array());
 }
 
 TEST(RecordFiles, TextIsPrettySortedUtf8) {
-    Application a;
+    VisaApplication a;
     a.program = "C11";
     a.contactName = "王";
     std::string text = encodeApplication(a);
@@ -112,7 +112,7 @@ TEST(RecordFiles, RoundTripsGiveEqualRecordsIdsIncluded) {
     ClientProfile plain;
     EXPECT_EQ(decodeProfile(encodeProfile(plain)), plain);
 
-    for (const Application &a : {Application{}, fullApplication(), demoApplication()}) {
+    for (const VisaApplication &a : {VisaApplication{}, fullApplication(), demoApplication()}) {
         auto backApp = decodeApplication(encodeApplication(a));
         ASSERT_TRUE(backApp);
         EXPECT_EQ(*backApp, a);
@@ -191,7 +191,7 @@ TEST(RecordFiles, ApplicationKindMustBeKnown) {
     const std::vector<std::pair<json, bool>> kinds = {{"visit", true}, {"work", true}, {"study", false},
                                                       {"Work", false}, {"", false},    {1, false}};
     for (const auto &[kind, reads] : kinds) {
-        json j = toJSON(Application{});
+        json j = toJSON(VisaApplication{});
         j["kind"] = kind;
         auto back = decodeApplication(j.dump());
         EXPECT_EQ(back.has_value(), reads) << kind.dump();
@@ -199,10 +199,10 @@ TEST(RecordFiles, ApplicationKindMustBeKnown) {
             EXPECT_EQ(back->kind, ApplicationKind::work);
         }
     }
-    json j = toJSON(Application{});
+    json j = toJSON(VisaApplication{});
     j["extraForms"] = json::array({"IMM5257", 3});
     EXPECT_FALSE(decodeApplication(j.dump()));
-    j = toJSON(Application{});
+    j = toJSON(VisaApplication{});
     j.erase("lmia");
     EXPECT_FALSE(decodeApplication(j.dump()));
 }

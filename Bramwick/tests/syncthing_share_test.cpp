@@ -99,7 +99,7 @@ TEST(SyncthingShare, BothComputersChangesToOneMemberSurviveTheConflict) {
     ClientProfile person;
     person.displayName = "王芳";
     person.name = {"WANG", "FANG"};
-    const QString memberA = *storeA.createCase(person, Application{}, false);
+    const QString memberA = *storeA.createCase(person, VisaApplication{}, false);
     const QString relative = QDir(archiveA).relativeFilePath(memberA);
     const QString memberB = archiveB + "/" + relative;
 

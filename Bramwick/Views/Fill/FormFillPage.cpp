@@ -58,7 +58,7 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size) {
 
 }  // namespace
 
-FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, Application application, QString folder,
+FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, VisaApplication application, QString folder,
                              QWidget *parent)
     : QWidget(parent) {
     const QString title = q(form.title);

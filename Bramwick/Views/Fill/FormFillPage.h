@@ -14,7 +14,7 @@
 #include "Forms/FillRow.h"
 #include "Forms/FillSession.h"
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
 class QLabel;
@@ -28,7 +28,7 @@ struct ImportDelivery;
 class FormFillPage : public QWidget {
     Q_OBJECT
 public:
-    FormFillPage(FormMapping form, ClientProfile profile, Application application, QString folder,
+    FormFillPage(FormMapping form, ClientProfile profile, VisaApplication application, QString folder,
                   QWidget *parent = nullptr);
     ~FormFillPage() override;
 
@@ -66,7 +66,7 @@ public:
     // Moves to the previous (-1) or next (+1) issue, wrapping around, and scrolls its row into the centre.
     void step(int delta);
     // The records changed under the screen (an import): rows rebuilt with the values file read again.
-    void recordsChanged(const ClientProfile &profile, const Application &application) {
+    void recordsChanged(const ClientProfile &profile, const VisaApplication &application) {
         session_->recordsChanged(profile, application);
     }
     // Opens the import sheet with the filled-PDF source chosen.

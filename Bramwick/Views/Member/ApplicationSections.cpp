@@ -4,7 +4,7 @@ namespace {
 
 using Kind = EditorRow::Kind;
 using Options = std::vector<std::pair<QString, QString>>;
-#define FIELD(expr) [](Application &record) -> auto & { return record.expr; }
+#define FIELD(expr) [](VisaApplication &record) -> auto & { return record.expr; }
 
 Options itemsOf(const std::vector<BWWorkLocationLOV::Item> &items) {
     Options out;
@@ -14,7 +14,7 @@ Options itemsOf(const std::vector<BWWorkLocationLOV::Item> &items) {
 
 } // namespace
 
-Application normalisedApplication(Application a, const std::optional<BWWorkLocationLOV> &lov) {
+VisaApplication normalisedApplication(VisaApplication a, const std::optional<BWWorkLocationLOV> &lov) {
     a.workPermitType = workPermitCode(a.workPermitType);
     if (lov) {
         a.workProvince = lov->provinceCode(a.workProvince);
@@ -23,9 +23,9 @@ Application normalisedApplication(Application a, const std::optional<BWWorkLocat
     return a;
 }
 
-std::vector<EditorSection> applicationSections(const RecordAccess<Application> &a,
+std::vector<EditorSection> applicationSections(const RecordAccess<VisaApplication> &a,
                                                const std::optional<BWWorkLocationLOV> &lov) {
-    const Application app = a.get();
+    const VisaApplication app = a.get();
     std::vector<EditorSection> out;
 
     EditorRow kind;
@@ -34,7 +34,7 @@ std::vector<EditorSection> applicationSections(const RecordAccess<Application> &
     kind.options = [] { return Options{{"visit", "访问签"}, {"work", "工作许可"}}; };
     kind.read = [a] { return a.get().kind == ApplicationKind::work ? QStringLiteral("work") : QStringLiteral("visit"); };
     kind.write = [a](const QString &code) {
-        Application r = a.get();
+        VisaApplication r = a.get();
         r.kind = code == QLatin1String("work") ? ApplicationKind::work : ApplicationKind::visit;
         return a.set(r);
     };
@@ -56,11 +56,11 @@ std::vector<EditorSection> applicationSections(const RecordAccess<Application> &
     province.kind = Kind::picker;
     province.options = [lov] { return lov ? itemsOf(lov->provinces) : Options{}; };
     province.read = [a, lov] {
-        const Application r = a.get();
+        const VisaApplication r = a.get();
         return QString::fromStdString(lov ? lov->provinceCode(r.workProvince) : r.workProvince);
     };
     province.write = [a, lov](const QString &code) {
-        Application r = a.get();
+        VisaApplication r = a.get();
         const std::string stored = lov ? lov->provinceCode(r.workProvince) : r.workProvince;
         if (stored == code.toStdString()) return true;  // the same province keeps its city
         r.workProvince = code.toStdString();
@@ -72,12 +72,12 @@ std::vector<EditorSection> applicationSections(const RecordAccess<Application> &
     city.kind = Kind::picker;
     city.options = [a, lov] {
         if (!lov) return Options{};
-        const Application r = a.get();
+        const VisaApplication r = a.get();
         auto it = lov->cities.find(lov->provinceCode(r.workProvince));
         return it == lov->cities.end() ? Options{} : itemsOf(it->second);
     };
     city.read = [a, lov] {
-        const Application r = a.get();
+        const VisaApplication r = a.get();
         return QString::fromStdString(lov ? lov->cityCode(r.workCity, lov->provinceCode(r.workProvince)) : r.workCity);
     };
 

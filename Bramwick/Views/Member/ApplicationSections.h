@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "EngineClient/BWRecords.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Views/Member/RecordRows.h"
 
-std::vector<EditorSection> applicationSections(const RecordAccess<Application> &application,
+std::vector<EditorSection> applicationSections(const RecordAccess<VisaApplication> &application,
                                                const std::optional<BWWorkLocationLOV> &lov);
 
 // The application with workPermitType, workProvince and workCity written as codes where the texts
 // name one; the same application when nothing changes.
-Application normalisedApplication(Application application, const std::optional<BWWorkLocationLOV> &lov);
+VisaApplication normalisedApplication(VisaApplication application, const std::optional<BWWorkLocationLOV> &lov);

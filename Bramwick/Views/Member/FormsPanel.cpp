@@ -120,7 +120,7 @@ QString formRowDetail(const QString &memberFolder, const FormMapping &form) {
     return parts.join(QStringLiteral(" · "));
 }
 
-FormsPanel::FormsPanel(const Application &application, const QString &memberFolder, QWidget *parent)
+FormsPanel::FormsPanel(const VisaApplication &application, const QString &memberFolder, QWidget *parent)
     : QWidget(parent), folder_(memberFolder) {
     setObjectName(QStringLiteral("formsPanel"));
     auto *v = new QVBoxLayout(this);
@@ -215,7 +215,7 @@ void FormsPanel::downloadMissingBlanks() {
     }
 }
 
-void FormsPanel::setApplication(const Application &application) {
+void FormsPanel::setApplication(const VisaApplication &application) {
     application_ = application;
     clearLayout(rows_);
     const auto &catalog = formCatalog();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Forms/FormMapping.h"
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 
 class QVBoxLayout;
 class QToolButton;
@@ -15,9 +15,9 @@ class QToolButton;
 class FormsPanel : public QWidget {
     Q_OBJECT
 public:
-    FormsPanel(const Application &application, const QString &memberFolder, QWidget *parent = nullptr);
+    FormsPanel(const VisaApplication &application, const QString &memberFolder, QWidget *parent = nullptr);
     // Shows the list for this application (rebuilt; the panel keeps no state of its own).
-    void setApplication(const Application &application);
+    void setApplication(const VisaApplication &application);
     // The form rows' object names are "formRow-<id>".
     QToolButton *addMenuButton() const { return addButton_; }
     // Takes the blank forms from a folder ("从文件夹选取…" after its folder dialog) and says what it
@@ -39,7 +39,7 @@ private:
     void setBlankStatus(const QString &text, bool warning);
 
     QString folder_;
-    Application application_;
+    VisaApplication application_;
     QWidget *blankNotice_ = nullptr;
     class QLabel *blankText_ = nullptr;
     // Kept apart from the notice, which every rebuild rewrites and hides once no form is missing.

@@ -208,8 +208,8 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
 
     const RecordAccess<ClientProfile> profileAccess{[this] { return binding_.profile(); },
                                                     [this](const ClientProfile &p) { return setProfile(p); }};
-    const RecordAccess<Application> applicationAccess{[this] { return binding_.application(); },
-                                                      [this](const Application &a) { return setApplication(a); }};
+    const RecordAccess<VisaApplication> applicationAccess{[this] { return binding_.application(); },
+                                                      [this](const VisaApplication &a) { return setApplication(a); }};
     profileEditor_ = new RecordEditor([profileAccess] { return profileSections(profileAccess); });
     profileEditor_->setObjectName(QStringLiteral("profileEditor"));
     applicationEditor_ = new RecordEditor([applicationAccess] {
@@ -327,7 +327,7 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
     }
     const ClientProfile before = binding_.profile();
     ClientProfile profile = before;
-    Application application = binding_.application();
+    VisaApplication application = binding_.application();
     // A filled form is read back in the member's own words (its options, its rows).
     ImportedRecords imported = delivery.records;
     if (!delivery.formId.empty())
@@ -365,7 +365,7 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
         return false;
     }
     const ClientProfile beforeProfile = binding_.profile();
-    const Application beforeApplication = binding_.application();
+    const VisaApplication beforeApplication = binding_.application();
     const QString problem = binding_.replaceRecords(profile, application, more);
     if (problem.isEmpty() && !undoing_) {
         if (beforeProfile != profile)
@@ -375,7 +375,7 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
                 undoing_ = false;
             }));
         if (beforeApplication != application)
-            undo_->push(new RecordChange<Application>(beforeApplication, application, [this](const Application &a) {
+            undo_->push(new RecordChange<VisaApplication>(beforeApplication, application, [this](const VisaApplication &a) {
                 undoing_ = true;
                 setApplication(a);
                 undoing_ = false;
@@ -492,12 +492,12 @@ bool MemberPage::setProfile(const ClientProfile &profile) {
     return written;
 }
 
-bool MemberPage::setApplication(const Application &application) {
-    const Application before = binding_.application();
+bool MemberPage::setApplication(const VisaApplication &application) {
+    const VisaApplication before = binding_.application();
     if (before == application) return true;
     const bool written = binding_.setApplication(application);
     if (written && !undoing_)
-        undo_->push(new RecordChange<Application>(before, application, [this](const Application &a) {
+        undo_->push(new RecordChange<VisaApplication>(before, application, [this](const VisaApplication &a) {
             undoing_ = true;
             binding_.setApplication(a);
             undoing_ = false;
@@ -522,8 +522,8 @@ void MemberPage::storeChanged() {
 }
 
 void MemberPage::normaliseApplication() {
-    const Application stored = binding_.application();
-    const Application normal = normalisedApplication(stored, workLocationList());
+    const VisaApplication stored = binding_.application();
+    const VisaApplication normal = normalisedApplication(stored, workLocationList());
     if (normal != stored) binding_.setApplication(normal);  // not an edit of the user's: no undo step
 }
 

@@ -72,7 +72,7 @@ public:
 
     // Record changes through the screen (written at once, undoable). False when the write failed.
     bool setProfile(const ClientProfile &profile);
-    bool setApplication(const Application &application);
+    bool setApplication(const VisaApplication &application);
 
 signals:
     void backRequested();

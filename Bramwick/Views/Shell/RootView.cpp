@@ -260,7 +260,7 @@ void RootView::openAddMemberSheet(const QString &caseFolder) {
     sheet_ = sheet;
     connect(sheet, &AddMemberSheet::add, this, [this, sheet] {
         if (!addMemberTo_) return;
-        Application app;
+        VisaApplication app;
         app.kind = sheet->kind();
         app.program = sheet->program().trimmed().toStdString();
         store_->addMember(*addMemberTo_, sheet->name(), sheet->role(), app);

@@ -2,7 +2,7 @@
 // The sheet that adds a family member to a case: role (never principal), kind, category, name.
 #include <QDialog>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 #include "Model/MemberRole.h"
 
 class QLineEdit;

@@ -2,7 +2,7 @@
 // The sheet that creates a case with its principal member: kind, category and name.
 #include <QDialog>
 
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 
 class QLineEdit;
 class SegmentedControl;

@@ -1,4 +1,4 @@
-#include "Model/Application.h"
+#include "Model/VisaApplication.h"
 
 const WorkPermitType kWorkPermitTypes[6] = {
     {"ELMO", "Exemption from Labour Market Impact Assessment"},

@@ -15,7 +15,7 @@ std::string applicationKindLabel(ApplicationKind kind);
 // "IMM 5257" / "IMM 1295".
 std::string applicationKindFormName(ApplicationKind kind);
 
-struct Application {
+struct VisaApplication {
     ApplicationKind kind = ApplicationKind::visit;
     std::string program;
     std::string visaType;
@@ -37,7 +37,7 @@ struct Application {
     std::string workTo;
     std::string lmia;
     std::vector<std::string> extraForms;
-    bool operator==(const Application &) const = default;
+    bool operator==(const VisaApplication &) const = default;
 };
 
 // Work permit type codes and their labels, in table order.
