@@ -19,6 +19,8 @@ QString readableFileProblem(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists()) return QStringLiteral("文件不存在");
     if (info.isDir()) return QStringLiteral("是文件夹，不是文件");
+    // A pipe or a device named like a file would make the open below wait for a writer forever.
+    if (!info.isFile()) return QStringLiteral("不是普通文件（管道、设备或套接字）");
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取（没有权限）");
     return {};

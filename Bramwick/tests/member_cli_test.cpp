@@ -461,6 +461,16 @@ TEST_F(MemberCli, SpecialFilesAsRecordsAreReasonsNotHangs) {
         EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(QFileInfo(zeroMember + "/application.json").isSymLink());
+
+    // A pipe given as the PDF to read is refused, never opened and waited on.
+    const QString fifoPdf = home.path() + "/export.pdf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoPdf).constData(), 0644), 0);
+    const QString member = archive + "/C11-张三家庭/张三";
+    for (const QStringList &args : {QStringList{"import-pdf", member, fifoPdf}, QStringList{"questionnaire", member, fifoPdf}}) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
+    }
 }
 
 // The consultant's own answers in a values file that does not decode are never read as none:
