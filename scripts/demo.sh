@@ -63,8 +63,9 @@ print("  recognised as", a.get("form"), "-", len(a.get("profile", [])), "profile
 questionnaire="$root/Bramwick/tests/fixtures/questionnaire/inland-tr-response.pdf"
 if [ -f "$questionnaire" ]; then
   echo
-  echo "== A client questionnaire ($(basename "$questionnaire")) read into $first =="
-  "$bin/bramwick-cli" questionnaire "$archive/$first" "$questionnaire" | python3 -c '
+  # The sample export was answered by another person than the sample member: said so on purpose.
+  echo "== A client questionnaire ($(basename "$questionnaire")) read into $first (another respondent) =="
+  "$bin/bramwick-cli" questionnaire --other-respondent "$archive/$first" "$questionnaire" | python3 -c '
 import json, sys
 a = json.load(sys.stdin)
 print("  ", a.get("items"), "questions,", a.get("open"), "to confirm")'
