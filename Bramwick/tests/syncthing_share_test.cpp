@@ -17,6 +17,7 @@
 #include "ArchiveTestSupport.h"
 #include "Import/ConflictMerge.h"
 #include "Model/AppStore.h"
+#include "Model/AtomicWrite.h"
 #include "Model/ConflictCopy.h"
 #include "Model/ConflictResolution.h"
 #include "Model/MemberFiles.h"
@@ -74,7 +75,10 @@ void edit(AppStore &store, const QString &member, void (*change)(ClientProfile &
     const QString caseFolder = QFileInfo(member).path();
     ClientProfile p = store.memberProfile(caseFolder, member);
     change(p);
-    ASSERT_TRUE(store.updateMemberProfile(p, caseFolder, member));
+    ASSERT_TRUE(store.updateMemberProfile(p, caseFolder, member))
+        << member.toStdString() << ": " << lastWriteProblem().toStdString() << " / "
+        << (store.cases().empty() ? std::string("no case loaded") : store.cases()[0].members.empty() ? std::string("no member loaded")
+                                                                     : store.cases()[0].members[0].problem.toStdString());
 }
 
 }  // namespace
@@ -109,10 +113,14 @@ TEST(SyncthingShare, BothComputersChangesToOneMemberSurviveTheConflict) {
     share(a, b, archiveA);
     share(b, a, archiveB);
     std::vector<Instance *> both{&a, &b};
+    // Every file of the case on B, case.json too: a member whose case.json has not arrived is not
+    // yet one B's app can write.
     const auto inSync = [&] {
-        return QFileInfo::exists(memberB + "/profile.json") &&
+        const QString caseA = QFileInfo(memberA).path(), caseB = QFileInfo(memberB).path();
+        return QFileInfo::exists(memberB + "/profile.json") && QFileInfo::exists(caseB + "/case.json") &&
                readText(memberB + "/profile.json") == readText(memberA + "/profile.json") &&
-               readText(memberB + "/application.json") == readText(memberA + "/application.json");
+               readText(memberB + "/application.json") == readText(memberA + "/application.json") &&
+               readText(caseB + "/case.json") == readText(caseA + "/case.json");
     };
     ASSERT_TRUE(syncthing_test::waitUntil(inSync, both, deadline)) << "the archive never reached B:\n" << b.log().toStdString();
 
