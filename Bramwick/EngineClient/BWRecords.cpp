@@ -8,6 +8,12 @@ using nlohmann::json;
 
 namespace {
 
+// A key that may be missing (answers of earlier versions): its text, else "".
+std::string optionalText(const json &j, const char *key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // Every key is required and must hold the right type; at() and get<>() throw otherwise.
 std::string text(const json &j, const char *key) {
     const json &v = j.at(key);
@@ -147,27 +153,19 @@ void from_json(const json &j, BWFieldSpec &v) {
     v.required = boolean(j, "required");
     v.type = text(j, "type");
     // Newer answers describe the question in the form's own words; earlier ones did not.
-    auto optionalText = [&](const char *key) {
-        auto it = j.find(key);
-        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    v.som = optionalText("som");
-    v.asked = optionalText("asked");
-    v.number = optionalText("number");
-    v.section = optionalText("section");
+    v.som = optionalText(j, "som");
+    v.asked = optionalText(j, "asked");
+    v.number = optionalText(j, "number");
+    v.section = optionalText(j, "section");
     auto row = j.find("row");
     v.row = row != j.end() && row->is_number_integer() ? std::clamp(row->get<long long>(), 0LL, 1000LL) : 0;
 }
 
 void from_json(const json &j, BWFormInfo &v) {
     requireObject(j, "form info");
-    auto optionalText = [&](const char *key) {
-        auto it = j.find(key);
-        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    v.form = optionalText("form");
-    v.edition = optionalText("edition");
-    v.title = optionalText("title");
+    v.form = optionalText(j, "form");
+    v.edition = optionalText(j, "edition");
+    v.title = optionalText(j, "title");
     v.updates = j.at("updates").get<int>();
     v.usageRights = boolean(j, "usageRights");
     const json &c = j.at("certification");

@@ -1,6 +1,7 @@
 #include "xfa/template_nodes.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -83,27 +84,23 @@ std::vector<std::pair<std::string, std::string>> scripts_of(const pugi::xml_node
     return out;
 }
 
-// The question as the form speaks it to a screen reader: the assist's tool tip, else its speech.
-std::string assist_text(const pugi::xml_node &element) {
+// The first of the element's assist texts, in the order given, white space collapsed.
+std::string assist_of(const pugi::xml_node &element, std::initializer_list<const char *> kinds) {
     pugi::xml_node assist = xml::first_child(element, "assist");
-    for (const char *kind : {"toolTip", "speak"}) {
+    for (const char *kind : kinds) {
         std::string text = collapse_spaces(xml::text(xml::first_child(assist, kind)).value_or(std::string()));
         if (!text.empty()) return xml::trim(text);
     }
     return {};
 }
 
+// The question as the form speaks it to a screen reader: the assist's tool tip, else its speech.
+std::string assist_text(const pugi::xml_node &element) { return assist_of(element, {"toolTip", "speak"}); }
+
 // The question as the form asks it: the assist's speech (the whole question, "Question 8 B Row 1
 // Country. If you replied Yes ..."), else its tool tip (in these forms a short name or a format
 // example where there is speech too).
-std::string spoken_question(const pugi::xml_node &element) {
-    pugi::xml_node assist = xml::first_child(element, "assist");
-    for (const char *kind : {"speak", "toolTip"}) {
-        std::string text = collapse_spaces(xml::text(xml::first_child(assist, kind)).value_or(std::string()));
-        if (!text.empty()) return xml::trim(text);
-    }
-    return {};
-}
+std::string spoken_question(const pugi::xml_node &element) { return assist_of(element, {"speak", "toolTip"}); }
 
 // All the text of an element's descendants, white space collapsed.
 std::string inner_text(const pugi::xml_node &element) {
