@@ -1,6 +1,6 @@
 #include "Forms/ConfirmationSheetPdf.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -69,10 +69,11 @@ QString confirmationHtml(const ConfirmationSheet &sheet) {
 }
 
 QString writeConfirmationPdf(const ConfirmationSheet &sheet, const QString &path) {
-    // Printed into a temporary beside the target, then put in place whole.
-    const QString temporary = path + QStringLiteral(".part");
+    // Printed into memory, then put in place whole by the archive's writer.
+    QBuffer printed;
+    printed.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(temporary);
+        QPdfWriter writer(&printed);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         // The document is laid out in screen units (96 per inch, as its style's sizes assume);
@@ -98,14 +99,7 @@ QString writeConfirmationPdf(const ConfirmationSheet &sheet, const QString &path
         }
         painter.end();
     }
-    QFile part(temporary);
-    if (!part.open(QIODevice::ReadOnly) || part.size() == 0) {
-        QFile::remove(temporary);
-        return QStringLiteral("无法写入 %1").arg(path);
-    }
-    const QByteArray bytes = part.readAll();
-    part.close();
-    QFile::remove(temporary);
-    if (!writeFileAtomically(path, bytes)) return QStringLiteral("无法写入 %1：%2").arg(path, lastWriteProblem());
+    if (printed.data().isEmpty()) return QStringLiteral("无法写入 %1").arg(path);
+    if (!writeFileAtomically(path, printed.data())) return QStringLiteral("无法写入 %1：%2").arg(path, lastWriteProblem());
     return {};
 }

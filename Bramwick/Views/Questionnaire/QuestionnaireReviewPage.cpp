@@ -14,7 +14,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Model/MemberFiles.h"
@@ -24,6 +23,7 @@
 #include "Questionnaire/RespondentName.h"
 #include "Views/Common/DroppedFiles.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/PushHeader.h"
 #include "Views/Common/Typography.h"
 
 using namespace Typography;
@@ -77,24 +77,13 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto *bar = new QWidget;
-    auto *hb = new QHBoxLayout(bar);
-    hb->setContentsMargins(12, 8, 16, 8);
-    hb->setSpacing(12);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(Icons::tinted(QStringLiteral("chevron.left"), Icons::accent()));
-    back->setText(QStringLiteral("返回"));
-    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(back, &QToolButton::clicked, this, &QuestionnaireReviewPage::backRequested);
-    hb->addWidget(back);
-    hb->addWidget(label(QStringLiteral("客户问卷审阅"), Style::headline), 1);
+    auto *header = new PushHeader(QStringLiteral("客户问卷审阅"));
+    connect(header, &PushHeader::back, this, &QuestionnaireReviewPage::backRequested);
     reimport_ = new QPushButton(QStringLiteral("重新导入"));
     reimport_->setObjectName(QStringLiteral("reimportButton"));
     connect(reimport_, &QPushButton::clicked, this, &QuestionnaireReviewPage::chooseFile);
-    hb->addWidget(reimport_);
-    v->addWidget(bar);
+    header->addTrailing(reimport_);
+    v->addWidget(header);
     v->addWidget(divider());
 
     // A read questionnaire whose respondent is not the member: shown above either page until the
