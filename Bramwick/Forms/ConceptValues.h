@@ -1,6 +1,6 @@
 #pragma once
-// The concept vocabulary: 98 keys ("uci", "dob.year", "mailing.city", "bg.criminal",
-// "app.workProvince", "const.yes", ...) that link the applicant records to form fields. Each key
+// The concept vocabulary: the keys ("uci", "dob.year", "mailing.city", "emp2.from.year",
+// "bg.criminal", "app.workProvince", "const.yes", ...) that link the applicant records to form fields. Each key
 // is computed from the member's profile and application by a fixed rule.
 #include <map>
 #include <string>
@@ -13,7 +13,7 @@
 // Concept key -> text. A map from conceptValues always holds every key (unknown is empty text).
 using ConceptMap = std::map<std::string, std::string>;
 
-// The 98 keys, in vocabulary order.
+// Every key, in vocabulary order.
 const std::vector<std::string> &conceptKeys();
 bool isConceptKey(std::string_view key);
 

@@ -78,6 +78,19 @@ std::pair<ConceptMap, FormValues> splitDumpedValues(const FormMapping &mapping, 
     return splitDumpedValues(mapping, dumped, SchemaCache::lookup(mapping.id));
 }
 
+// "Y", "1", "yes", "true" are yes, "N", "0", "no", "false" no; anything else (an empty field) is no
+// answer.
+YesNo answerValue(const ConceptMap &concepts, const std::string &key) {
+    auto it = concepts.find(key);
+    if (it == concepts.end() || it->second.empty()) return std::nullopt;
+    std::string lower = it->second;
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (lower == "y" || lower == "1" || lower == "yes" || lower == "true") return true;
+    if (lower == "n" || lower == "0" || lower == "no" || lower == "false") return false;
+    return std::nullopt;
+}
+
 bool yesNoValue(const ConceptMap &concepts, const std::string &key, bool fallback) {
     auto it = concepts.find(key);
     if (it == concepts.end() || it->second.empty()) return fallback;
@@ -114,7 +127,16 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
     p.name = {v("name.family"), v("name.given")};
     p.aliasName = {v("alias.family"), v("alias.given")};
     p.dob = joinDate(v("dob.year"), v("dob.month"), v("dob.day"));
-    p.residence = {v("residence.country"), v("residence.status"), "", ""};
+    auto residence = [&v](const std::string &prefix) {
+        return Residence{v((prefix + "country").c_str()), v((prefix + "status").c_str()), v((prefix + "from").c_str()),
+                         v((prefix + "to").c_str()), v((prefix + "other").c_str())};
+    };
+    p.residence = residence("residence.");
+    for (const char *row : {"prevCOR1.", "prevCOR2."}) {
+        Residence r = residence(row);
+        if (!(r == Residence{})) p.previousResidences.push_back(std::move(r));
+    }
+    p.applyingFrom = residence("applying.");
     p.sameAsCOR = yesNoValue(c, "sameAsCOR", true);
     p.serviceLanguage = v("serviceLanguage");
     p.maritalStatus = v("maritalStatus");
@@ -122,6 +144,12 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
     p.ableToCommunicate = v("ableToCommunicate");
     p.spouseName = {v("spouse.family"), v("spouse.given")};
     p.dateOfMarriage = v("marriage.date");
+    p.previousMarriage = {{v("prevSpouse.family"), v("prevSpouse.given")},
+                          joinDate(v("prevSpouse.dob.year"), v("prevSpouse.dob.month"), v("prevSpouse.dob.day")),
+                          v("prevMarriage.type"),
+                          v("prevMarriage.from"),
+                          v("prevMarriage.to")};
+    p.mostAtEase = v("mostAtEase");
     p.passport = {v("passport.number"), v("passport.country"), v("passport.issued"), v("passport.expires")};
     p.nationalID = {v("natID.number"), v("natID.country"), v("natID.issued"), v("natID.expires")};
     p.usCard = {v("usCard.number"), v("usCard.expires")};
@@ -136,16 +164,37 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
                      v("residential.postalCode"),
                      v("residential.country")};
     p.residentialSameAsMailing = yesNoValue(c, "residentialSameAsMailing", true);
+    p.mailing.district = v("mailing.district");
+    p.residential.district = v("residential.district");
+    auto phone = [&v](const std::string &prefix) {
+        Phone ph{v((prefix + "type").c_str()), v((prefix + "countryCode").c_str()), v((prefix + "intl").c_str()),
+                 v((prefix + "ext").c_str())};
+        const std::string northAmerican = v((prefix + "area").c_str()) + v((prefix + "exchange").c_str()) +
+                                          v((prefix + "line").c_str());
+        if (!northAmerican.empty()) {
+            ph.number = northAmerican;
+            if (ph.countryCode.empty()) ph.countryCode = "1";
+        }
+        return ph;
+    };
+    p.phone = phone("phone.");
+    p.altPhone = phone("altPhone.");
+    p.fax = phone("fax.");
 
-    EmploymentEntry job;
-    job.occupation = v("emp.occupation");
-    job.employer = v("emp.employer");
-    job.city = v("emp.city");
-    job.country = v("emp.country");
-    job.from = joinMonth(v("emp.from.year"), v("emp.from.month"));
-    if (!(job.occupation.empty() && job.employer.empty() && job.city.empty() && job.country.empty() &&
-          job.from.empty()))
-        p.employment.push_back(std::move(job));
+    for (const char *row : {"emp.", "emp2.", "emp3."}) {
+        auto at = [&v, row](const char *key) { return v((std::string(row) + key).c_str()); };
+        EmploymentEntry job;
+        job.occupation = at("occupation");
+        job.employer = at("employer");
+        job.city = at("city");
+        job.country = at("country");
+        job.province = at("province");
+        job.from = joinMonth(at("from.year"), at("from.month"));
+        job.to = joinMonth(at("to.year"), at("to.month"));
+        if (!(job.occupation.empty() && job.employer.empty() && job.city.empty() && job.country.empty() &&
+              job.province.empty() && job.from.empty() && job.to.empty()))
+            p.employment.push_back(std::move(job));
+    }
 
     EducationEntry school;
     school.field = v("edu.field");
@@ -160,30 +209,31 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
         p.education.push_back(std::move(school));
 
     Background &b = p.background;
-    b.usedOtherName = yesNoValue(c, "bg.usedOtherName", false);
-    b.livedOtherCountry = yesNoValue(c, "bg.livedOtherCountry", false);
-    b.previouslyMarried = yesNoValue(c, "bg.previouslyMarried", false);
-    b.languageTestTaken = yesNoValue(c, "bg.languageTestTaken", false);
-    b.hasNationalID = yesNoValue(c, "bg.hasNationalID", false);
-    b.hasUSPRCard = yesNoValue(c, "bg.hasUSPRCard", false);
-    b.hasEducation = yesNoValue(c, "bg.hasEducation", false);
-    b.currentlyEmployed = yesNoValue(c, "bg.currentlyEmployed", true);
-    b.military = yesNoValue(c, "bg.military", false);
-    b.govPosition = yesNoValue(c, "bg.govPosition", false);
-    b.criminal = yesNoValue(c, "bg.criminal", false);
-    b.medicalCondition = yesNoValue(c, "bg.medicalCondition", false);
-    b.refusedVisa = yesNoValue(c, "bg.refusedVisa", false);
-    b.overstayed = yesNoValue(c, "bg.overstayed", false);
-    b.previouslyApplied = yesNoValue(c, "bg.previouslyApplied", false);
+#define BW_ANSWER(field) b.field = answerValue(c, "bg." #field);
+    BW_ANSWER(usedOtherName) BW_ANSWER(livedOtherCountry) BW_ANSWER(previouslyMarried) BW_ANSWER(languageTestTaken)
+    BW_ANSWER(hasNationalID) BW_ANSWER(hasUSPRCard) BW_ANSWER(hasEducation) BW_ANSWER(currentlyEmployed)
+    BW_ANSWER(military) BW_ANSWER(govPosition) BW_ANSWER(criminal) BW_ANSWER(medicalCondition)
+    BW_ANSWER(refusedVisa) BW_ANSWER(overstayed) BW_ANSWER(previouslyApplied) BW_ANSWER(tuberculosisContact)
+    BW_ANSWER(violentOrganisation) BW_ANSWER(illTreatment)
+#undef BW_ANSWER
+    b.medicalDetails = v("bg.medicalDetails");
+    b.refusalDetails = v("bg.refusalDetails");
+    b.criminalDetails = v("bg.criminalDetails");
+    b.militaryDetails = v("bg.militaryDetails");
 
     VisaApplication a;  // kind visit, no program, no extra forms
     a.visaType = v("app.visaType");
     a.purpose = v("app.purpose");
+    a.purposeOther = v("app.purposeOther");
     a.visitFrom = v("app.visit.from");
     a.visitTo = v("app.visit.to");
     a.funds = v("app.funds");
     a.contactName = v("app.contact.name");
+    a.contactRelationship = v("app.contact.relationship");
     a.contactAddress = v("app.contact.address");
+    a.contact2Name = v("app.contact2.name");
+    a.contact2Relationship = v("app.contact2.relationship");
+    a.contact2Address = v("app.contact2.address");
     a.workPermitType = v("app.workPermitType");
     a.employerName = v("app.employerName");
     a.employerAddress = v("app.employerAddress");

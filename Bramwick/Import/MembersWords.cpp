@@ -18,11 +18,13 @@ bool sameAnswer(const std::string &imported, const std::string &member, const st
 // The yes/no answers the fill derives from more than the flag itself (an alias name, a national
 // ID number, education rows): when the form says what the fill made of the member's records, the
 // member's own flag stays.
-const std::pair<const char *, bool Background::*> kDerivedFlags[] = {
+const std::pair<const char *, YesNo Background::*> kDerivedFlags[] = {
     {"bg.usedOtherName", &Background::usedOtherName},
     {"bg.hasNationalID", &Background::hasNationalID},
     {"bg.hasUSPRCard", &Background::hasUSPRCard},
     {"bg.hasEducation", &Background::hasEducation},
+    {"bg.livedOtherCountry", &Background::livedOtherCountry},
+    {"bg.previouslyMarried", &Background::previouslyMarried},
 };
 
 // Whether every answer of the form under `prefix` ("emp.", "edu.": the first row of a list) is

@@ -307,23 +307,22 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
     }
     if (in.background) {
         const BackgroundI &g = *in.background;
-        auto yes = [](const std::optional<bool> &v) { return v == true; };
         Background &b = p.background;
-        b.usedOtherName = yes(g.usedOtherName);
-        b.livedOtherCountry = yes(g.livedOtherCountry);
-        b.previouslyMarried = yes(g.previouslyMarried);
-        b.languageTestTaken = yes(g.languageTestTaken);
-        b.hasNationalID = yes(g.hasNationalID);
-        b.hasUSPRCard = yes(g.hasUSPRCard);
-        b.hasEducation = yes(g.hasEducation);
-        b.currentlyEmployed = g.currentlyEmployed != false;
-        b.military = yes(g.military);
-        b.govPosition = yes(g.govPosition);
-        b.criminal = yes(g.criminal);
-        b.medicalCondition = yes(g.medicalCondition);
-        b.refusedVisa = yes(g.refusedVisa);
-        b.overstayed = yes(g.overstayed);
-        b.previouslyApplied = yes(g.previouslyApplied);
+        b.usedOtherName = g.usedOtherName;
+        b.livedOtherCountry = g.livedOtherCountry;
+        b.previouslyMarried = g.previouslyMarried;
+        b.languageTestTaken = g.languageTestTaken;
+        b.hasNationalID = g.hasNationalID;
+        b.hasUSPRCard = g.hasUSPRCard;
+        b.hasEducation = g.hasEducation;
+        b.currentlyEmployed = g.currentlyEmployed;
+        b.military = g.military;
+        b.govPosition = g.govPosition;
+        b.criminal = g.criminal;
+        b.medicalCondition = g.medicalCondition;
+        b.refusedVisa = g.refusedVisa;
+        b.overstayed = g.overstayed;
+        b.previouslyApplied = g.previouslyApplied;
     }
     if (in.sameAsCOR) p.sameAsCOR = *in.sameAsCOR;
     if (in.residentialSameAsMailing) p.residentialSameAsMailing = *in.residentialSameAsMailing;

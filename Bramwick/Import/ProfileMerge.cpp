@@ -35,6 +35,39 @@ void takeStreetAddress(Address &m, const Address &i) {
     take(m.country, i.country);
 }
 
+void takeAnswer(YesNo &m, const YesNo &i) {
+    if (i) m = i;
+}
+
+void takeResidence(Residence &m, const Residence &i) {
+    take(m.country, i.country);
+    take(m.status, i.status);
+    take(m.from, i.from);
+    take(m.to, i.to);
+    take(m.other, i.other);
+}
+
+void takePhone(Phone &m, const Phone &i) {
+    take(m.type, i.type);
+    take(m.countryCode, i.countryCode);
+    take(m.number, i.number);
+    take(m.ext, i.ext);
+}
+
+void takeBackground(Background &m, const Background &i) {
+    for (auto answer : {&Background::usedOtherName, &Background::livedOtherCountry, &Background::previouslyMarried,
+                        &Background::languageTestTaken, &Background::hasNationalID, &Background::hasUSPRCard,
+                        &Background::hasEducation, &Background::currentlyEmployed, &Background::military,
+                        &Background::govPosition, &Background::criminal, &Background::medicalCondition,
+                        &Background::refusedVisa, &Background::overstayed, &Background::previouslyApplied,
+                        &Background::tuberculosisContact, &Background::violentOrganisation, &Background::illTreatment})
+        takeAnswer(m.*answer, i.*answer);
+    take(m.medicalDetails, i.medicalDetails);
+    take(m.refusalDetails, i.refusalDetails);
+    take(m.criminalDetails, i.criminalDetails);
+    take(m.militaryDetails, i.militaryDetails);
+}
+
 template <class Row> void takeList(std::vector<Row> &m, const std::vector<Row> &i) {
     if (!i.empty()) m = i;
 }
@@ -88,6 +121,20 @@ void mergeProfile(ClientProfile &m, const ClientProfile &i) {
     take(m.usCard.expires, i.usCard.expires);
     take(m.residence.country, i.residence.country);
     take(m.residence.status, i.residence.status);
+    take(m.residence.other, i.residence.other);
+    takeList(m.previousResidences, i.previousResidences);
+    takeResidence(m.applyingFrom, i.applyingFrom);
+    takePhone(m.phone, i.phone);
+    takePhone(m.altPhone, i.altPhone);
+    takePhone(m.fax, i.fax);
+    take(m.mailing.district, i.mailing.district);
+    take(m.residential.district, i.residential.district);
+    takeName(m.previousMarriage.name, i.previousMarriage.name);
+    take(m.previousMarriage.dob, i.previousMarriage.dob);
+    take(m.previousMarriage.relationship, i.previousMarriage.relationship);
+    take(m.previousMarriage.from, i.previousMarriage.from);
+    take(m.previousMarriage.to, i.previousMarriage.to);
+    take(m.mostAtEase, i.mostAtEase);
     take(m.mailing.poBox, i.mailing.poBox);
     takeStreetAddress(m.mailing, i.mailing);
     takeStreetAddress(m.residential, i.residential);
@@ -95,18 +142,23 @@ void mergeProfile(ClientProfile &m, const ClientProfile &i) {
     m.residentialSameAsMailing = i.residentialSameAsMailing;
     takeList(m.employment, i.employment);
     takeList(m.education, i.education);
-    m.background = i.background;
+    takeBackground(m.background, i.background);
 }
 
 void mergeApplication(VisaApplication &m, const VisaApplication &i) {
     take(m.program, i.program);
     take(m.visaType, i.visaType);
     take(m.purpose, i.purpose);
+    take(m.purposeOther, i.purposeOther);
     take(m.visitFrom, i.visitFrom);
     take(m.visitTo, i.visitTo);
     take(m.funds, i.funds);
     take(m.contactName, i.contactName);
+    take(m.contactRelationship, i.contactRelationship);
     take(m.contactAddress, i.contactAddress);
+    take(m.contact2Name, i.contact2Name);
+    take(m.contact2Relationship, i.contact2Relationship);
+    take(m.contact2Address, i.contact2Address);
     take(m.workPermitType, i.workPermitType);
     take(m.employerName, i.employerName);
     take(m.employerAddress, i.employerAddress);

@@ -7,9 +7,10 @@
 #include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
-// Updates `member` in place from `imported` (the member keeps its id). The two yes/no answers and
-// the background always take the imported values; the history lists are replaced only by a list
-// that is not empty; residence dates and the residential P.O. box never change.
+// Updates `member` in place from `imported` (the member keeps its id). The two yes/no switches
+// always take the imported values; a background answer only when the import gives one; the lists
+// are replaced only by a list that is not empty; the residence dates and the residential P.O. box
+// never change.
 void mergeProfile(ClientProfile &member, const ClientProfile &imported);
 
 // Updates `member` in place from `imported`. The kind never changes; every text is replaced when

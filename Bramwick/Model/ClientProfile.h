@@ -1,6 +1,7 @@
 #pragma once
 // The applicant's personal data (profile.json) and its nested records. Plain values:
 // every text is UTF-8 and empty when unknown; dates are "YYYY-MM-DD", months "YYYY-MM".
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,38 @@ struct Address {
     std::string province;
     std::string postalCode;
     std::string country;
+    std::string district;
     bool operator==(const Address &) const = default;
 };
 
+// A country lived in and the status held there; `other` gives details when the status is "Other".
 struct Residence {
     std::string country;
     std::string status;
     std::string from;
     std::string to;
+    std::string other;
     bool operator==(const Residence &) const = default;
+};
+
+// A telephone or fax number. `countryCode` "1" is the Canada/US format (ten digits in `number`);
+// any other code is written as an international number.
+struct Phone {
+    std::string type;  // the forms' code: "01" residence, "02" cellular, "03" business
+    std::string countryCode;
+    std::string number;
+    std::string ext;
+    bool operator==(const Phone &) const = default;
+};
+
+// The previous marriage or common-law relationship.
+struct PreviousMarriage {
+    Name name;
+    std::string dob;
+    std::string relationship;  // the forms' code: "01" married, "03" common-law
+    std::string from;
+    std::string to;
+    bool operator==(const PreviousMarriage &) const = default;
 };
 
 struct Passport {
@@ -73,26 +97,38 @@ struct EmploymentEntry {
     std::string employer;
     std::string city;
     std::string country;
+    std::string province;
     std::string from;
+    std::string to;
     bool operator==(const EmploymentEntry &) const = default;
 };
 
+// A yes/no question the applicant answers: none until answered, so nothing is said for them.
+using YesNo = std::optional<bool>;
+
 struct Background {
-    bool usedOtherName = false;
-    bool livedOtherCountry = false;
-    bool previouslyMarried = false;
-    bool languageTestTaken = false;
-    bool hasNationalID = false;
-    bool hasUSPRCard = false;
-    bool hasEducation = false;
-    bool currentlyEmployed = true;
-    bool military = false;
-    bool govPosition = false;
-    bool criminal = false;
-    bool medicalCondition = false;
-    bool refusedVisa = false;
-    bool overstayed = false;
-    bool previouslyApplied = false;
+    YesNo usedOtherName;
+    YesNo livedOtherCountry;
+    YesNo previouslyMarried;
+    YesNo languageTestTaken;
+    YesNo hasNationalID;
+    YesNo hasUSPRCard;
+    YesNo hasEducation;
+    YesNo currentlyEmployed;
+    YesNo military;
+    YesNo govPosition;
+    YesNo criminal;
+    YesNo medicalCondition;
+    YesNo refusedVisa;
+    YesNo overstayed;
+    YesNo previouslyApplied;
+    YesNo tuberculosisContact;
+    YesNo violentOrganisation;
+    YesNo illTreatment;
+    std::string medicalDetails;   // for tuberculosisContact and medicalCondition
+    std::string refusalDetails;   // for overstayed, refusedVisa and previouslyApplied
+    std::string criminalDetails;
+    std::string militaryDetails;  // dates and countries of service
     bool operator==(const Background &) const = default;
 };
 
@@ -112,16 +148,23 @@ struct ClientProfile {
     IDDoc nationalID;
     USDoc usCard;
     Residence residence;
+    std::vector<Residence> previousResidences;
     bool sameAsCOR = true;
+    Residence applyingFrom;  // where the applicant applies from, when not the country of residence
     Address mailing;
     Address residential;
     bool residentialSameAsMailing = true;
+    Phone phone;
+    Phone altPhone;
+    Phone fax;
     std::string email;
     std::string maritalStatus;
     Name spouseName;
     std::string dateOfMarriage;
+    PreviousMarriage previousMarriage;
     std::string nativeLanguage;
     std::string ableToCommunicate;
+    std::string mostAtEase;  // the forms' code: "01" English, "02" French
     std::string serviceLanguage;
     std::vector<EmploymentEntry> employment;
     std::vector<EducationEntry> education;

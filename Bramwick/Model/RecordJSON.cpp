@@ -10,6 +10,26 @@ namespace {
 
 using namespace StrictJSON;
 
+// Keys added after the first files were written: absent is empty.
+std::string laterText(const json &obj, const char *key) { return optionalText(obj, key).value_or(std::string()); }
+const json &laterObject(const json &obj, const char *key) {
+    static const json empty = json::object();
+    if (!obj.is_object() || !obj.contains(key) || obj.at(key).is_null()) return empty;
+    return object(obj, key);
+}
+const json &laterArray(const json &obj, const char *key) {
+    static const json empty = json::array();
+    if (!obj.is_object() || !obj.contains(key) || obj.at(key).is_null()) return empty;
+    return array(obj, key);
+}
+
+// A yes/no answer: true, false, or null (and absent) for not answered.
+json answerJSON(const YesNo &a) { return a ? json(*a) : json(nullptr); }
+YesNo readAnswer(const json &obj, const char *key) {
+    if (!obj.contains(key) || obj.at(key).is_null()) return std::nullopt;
+    return flag(obj, key);
+}
+
 std::string uuid(const json &obj, const char *key) {
     auto canonical = canonicalUUID(text(obj, key));
     if (!canonical) throw Failure{};
@@ -22,7 +42,7 @@ Name readName(const json &j) { return {text(j, "family"), text(j, "given")}; }
 json addressJSON(const Address &a) {
     return {{"poBox", a.poBox},   {"apt", a.apt},           {"streetNo", a.streetNo},
             {"street", a.street}, {"city", a.city},         {"province", a.province},
-            {"postalCode", a.postalCode}, {"country", a.country}};
+            {"postalCode", a.postalCode}, {"country", a.country}, {"district", a.district}};
 }
 Address readAddress(const json &j) {
     Address a;
@@ -34,14 +54,34 @@ Address readAddress(const json &j) {
     a.province = text(j, "province");
     a.postalCode = text(j, "postalCode");
     a.country = text(j, "country");
+    a.district = laterText(j, "district");
     return a;
 }
 
 json residenceJSON(const Residence &r) {
-    return {{"country", r.country}, {"status", r.status}, {"from", r.from}, {"to", r.to}};
+    return {{"country", r.country}, {"status", r.status}, {"from", r.from}, {"to", r.to}, {"other", r.other}};
 }
 Residence readResidence(const json &j) {
-    return {text(j, "country"), text(j, "status"), text(j, "from"), text(j, "to")};
+    return {text(j, "country"), text(j, "status"), text(j, "from"), text(j, "to"), laterText(j, "other")};
+}
+
+json phoneJSON(const Phone &p) {
+    return {{"type", p.type}, {"countryCode", p.countryCode}, {"number", p.number}, {"ext", p.ext}};
+}
+Phone readPhone(const json &j) {
+    return {laterText(j, "type"), laterText(j, "countryCode"), laterText(j, "number"), laterText(j, "ext")};
+}
+
+json previousMarriageJSON(const PreviousMarriage &m) {
+    return {{"name", nameJSON(m.name)}, {"dob", m.dob}, {"relationship", m.relationship}, {"from", m.from}, {"to", m.to}};
+}
+PreviousMarriage readPreviousMarriage(const json &j) {
+    const json &name = laterObject(j, "name");
+    return {{laterText(name, "family"), laterText(name, "given")},
+            laterText(j, "dob"),
+            laterText(j, "relationship"),
+            laterText(j, "from"),
+            laterText(j, "to")};
 }
 
 template <class Doc> json documentJSON(const Doc &d) {
@@ -80,7 +120,8 @@ EducationEntry readEducation(const json &j) {
 
 json employmentJSON(const EmploymentEntry &e) {
     return {{"id", e.id},     {"occupation", e.occupation}, {"employer", e.employer},
-            {"city", e.city}, {"country", e.country},       {"from", e.from}};
+            {"city", e.city}, {"country", e.country},       {"province", e.province},
+            {"from", e.from}, {"to", e.to}};
 }
 EmploymentEntry readEmployment(const json &j) {
     static const EmploymentEntry prototype;
@@ -90,26 +131,37 @@ EmploymentEntry readEmployment(const json &j) {
     e.employer = text(j, "employer");
     e.city = text(j, "city");
     e.country = text(j, "country");
+    e.province = laterText(j, "province");
     e.from = text(j, "from");
+    e.to = laterText(j, "to");
     return e;
 }
 
-#define BW_BACKGROUND_FIELDS(X)                                                                              \
+#define BW_BACKGROUND_ANSWERS(X)                                                                             \
     X(usedOtherName) X(livedOtherCountry) X(previouslyMarried) X(languageTestTaken) X(hasNationalID)        \
     X(hasUSPRCard) X(hasEducation) X(currentlyEmployed) X(military) X(govPosition) X(criminal)              \
-    X(medicalCondition) X(refusedVisa) X(overstayed) X(previouslyApplied)
+    X(medicalCondition) X(refusedVisa) X(overstayed) X(previouslyApplied) X(tuberculosisContact)            \
+    X(violentOrganisation) X(illTreatment)
+#define BW_BACKGROUND_DETAILS(X) X(medicalDetails) X(refusalDetails) X(criminalDetails) X(militaryDetails)
 
 json backgroundJSON(const Background &b) {
     json j = json::object();
+#define X(f) j[#f] = answerJSON(b.f);
+    BW_BACKGROUND_ANSWERS(X)
+#undef X
 #define X(f) j[#f] = b.f;
-    BW_BACKGROUND_FIELDS(X)
+    BW_BACKGROUND_DETAILS(X)
 #undef X
     return j;
 }
 Background readBackground(const json &j) {
+    if (!j.is_object()) throw Failure{};
     Background b;
-#define X(f) b.f = flag(j, #f);
-    BW_BACKGROUND_FIELDS(X)
+#define X(f) b.f = readAnswer(j, #f);
+    BW_BACKGROUND_ANSWERS(X)
+#undef X
+#define X(f) b.f = laterText(j, #f);
+    BW_BACKGROUND_DETAILS(X)
 #undef X
     return b;
 }
@@ -165,16 +217,25 @@ json toJSON(const ClientProfile &p) {
     j["nationalID"] = documentJSON(p.nationalID);
     j["usCard"] = usDocJSON(p.usCard);
     j["residence"] = residenceJSON(p.residence);
+    json previous = json::array();
+    for (const auto &r : p.previousResidences) previous.push_back(residenceJSON(r));
+    j["previousResidences"] = std::move(previous);
     j["sameAsCOR"] = p.sameAsCOR;
+    j["applyingFrom"] = residenceJSON(p.applyingFrom);
     j["mailing"] = addressJSON(p.mailing);
     j["residential"] = addressJSON(p.residential);
     j["residentialSameAsMailing"] = p.residentialSameAsMailing;
+    j["phone"] = phoneJSON(p.phone);
+    j["altPhone"] = phoneJSON(p.altPhone);
+    j["fax"] = phoneJSON(p.fax);
     j["email"] = p.email;
     j["maritalStatus"] = p.maritalStatus;
     j["spouseName"] = nameJSON(p.spouseName);
     j["dateOfMarriage"] = p.dateOfMarriage;
+    j["previousMarriage"] = previousMarriageJSON(p.previousMarriage);
     j["nativeLanguage"] = p.nativeLanguage;
     j["ableToCommunicate"] = p.ableToCommunicate;
+    j["mostAtEase"] = p.mostAtEase;
     j["serviceLanguage"] = p.serviceLanguage;
     json employment = json::array();
     for (const auto &e : p.employment) employment.push_back(employmentJSON(e));
@@ -206,16 +267,24 @@ std::optional<ClientProfile> profileFromJSON(const json &j) {
         p.nationalID = readDocument<IDDoc>(object(j, "nationalID"));
         p.usCard = readUSDoc(object(j, "usCard"));
         p.residence = readResidence(object(j, "residence"));
+        for (const auto &r : laterArray(j, "previousResidences")) p.previousResidences.push_back(readResidence(r));
         p.sameAsCOR = flag(j, "sameAsCOR");
+        if (j.contains("applyingFrom") && !j.at("applyingFrom").is_null())
+            p.applyingFrom = readResidence(object(j, "applyingFrom"));
         p.mailing = readAddress(object(j, "mailing"));
         p.residential = readAddress(object(j, "residential"));
         p.residentialSameAsMailing = flag(j, "residentialSameAsMailing");
+        p.phone = readPhone(laterObject(j, "phone"));
+        p.altPhone = readPhone(laterObject(j, "altPhone"));
+        p.fax = readPhone(laterObject(j, "fax"));
         p.email = text(j, "email");
         p.maritalStatus = text(j, "maritalStatus");
         p.spouseName = readName(object(j, "spouseName"));
         p.dateOfMarriage = text(j, "dateOfMarriage");
+        p.previousMarriage = readPreviousMarriage(laterObject(j, "previousMarriage"));
         p.nativeLanguage = text(j, "nativeLanguage");
         p.ableToCommunicate = text(j, "ableToCommunicate");
+        p.mostAtEase = laterText(j, "mostAtEase");
         p.serviceLanguage = text(j, "serviceLanguage");
         for (const auto &e : array(j, "employment")) p.employment.push_back(readEmployment(e));
         for (const auto &e : array(j, "education")) p.education.push_back(readEducation(e));
@@ -230,11 +299,16 @@ json toJSON(const VisaApplication &a) {
     j["program"] = a.program;
     j["visaType"] = a.visaType;
     j["purpose"] = a.purpose;
+    j["purposeOther"] = a.purposeOther;
     j["visitFrom"] = a.visitFrom;
     j["visitTo"] = a.visitTo;
     j["funds"] = a.funds;
     j["contactName"] = a.contactName;
+    j["contactRelationship"] = a.contactRelationship;
     j["contactAddress"] = a.contactAddress;
+    j["contact2Name"] = a.contact2Name;
+    j["contact2Relationship"] = a.contact2Relationship;
+    j["contact2Address"] = a.contact2Address;
     j["workPermitType"] = a.workPermitType;
     j["employerName"] = a.employerName;
     j["employerAddress"] = a.employerAddress;
@@ -261,11 +335,16 @@ std::optional<VisaApplication> applicationFromJSON(const json &j) {
         a.program = text(j, "program");
         a.visaType = text(j, "visaType");
         a.purpose = text(j, "purpose");
+        a.purposeOther = laterText(j, "purposeOther");
         a.visitFrom = text(j, "visitFrom");
         a.visitTo = text(j, "visitTo");
         a.funds = text(j, "funds");
         a.contactName = text(j, "contactName");
+        a.contactRelationship = laterText(j, "contactRelationship");
         a.contactAddress = text(j, "contactAddress");
+        a.contact2Name = laterText(j, "contact2Name");
+        a.contact2Relationship = laterText(j, "contact2Relationship");
+        a.contact2Address = laterText(j, "contact2Address");
         a.workPermitType = text(j, "workPermitType");
         a.employerName = text(j, "employerName");
         a.employerAddress = text(j, "employerAddress");

@@ -26,6 +26,18 @@ EducationEntry school(const char *field, const char *name, const char *city, con
     return e;
 }
 
+// The sample clients' own answers: no to every yes/no question of the forms.
+Background answeredNo() {
+    Background b;
+    for (YesNo *answer : {&b.usedOtherName, &b.livedOtherCountry, &b.previouslyMarried, &b.languageTestTaken,
+                          &b.hasNationalID, &b.hasUSPRCard, &b.hasEducation, &b.military, &b.govPosition, &b.criminal,
+                          &b.medicalCondition, &b.refusedVisa, &b.overstayed, &b.previouslyApplied,
+                          &b.tuberculosisContact, &b.violentOrganisation, &b.illTreatment})
+        *answer = false;
+    b.currentlyEmployed = true;
+    return b;
+}
+
 Address beijingAddress() {
     Address a;
     a.streetNo = "88";
@@ -59,6 +71,7 @@ ClientProfile spouseProfile() {
     p.nativeLanguage = "Chinese";
     p.ableToCommunicate = "English";
     p.serviceLanguage = "English";
+    p.background = answeredNo();
     p.employment.push_back(job("Teacher", "Beijing No. 4 High School", "Beijing", "China", "2011-09"));
     p.education.push_back(
         school("English Education", "Shanghai Normal University", "Shanghai", "China", "Shanghai", "2006-09", "2010-07"));
@@ -90,6 +103,7 @@ ClientProfile singleProfile() {
     p.nativeLanguage = "Chinese";
     p.ableToCommunicate = "English";
     p.serviceLanguage = "English";
+    p.background = answeredNo();
     p.employment.push_back(job("Accountant", "Chengdu Accounting Partners", "Chengdu", "China", "2015-07"));
     p.education.push_back(
         school("Accounting", "Sichuan University", "Chengdu", "China", "Sichuan", "2010-09", "2014-06"));
@@ -120,6 +134,7 @@ ClientProfile demoProfile() {
     p.nativeLanguage = "Chinese";
     p.ableToCommunicate = "English";
     p.serviceLanguage = "English";
+    p.background = answeredNo();
     p.employment.push_back(job("Software Engineer", "Beijing Tech Co., Ltd.", "Beijing", "China", "2010-07"));
     p.education.push_back(
         school("Computer Science", "Tsinghua University", "Beijing", "China", "Beijing", "2003-09", "2007-07"));

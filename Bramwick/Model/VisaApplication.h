@@ -20,11 +20,16 @@ struct VisaApplication {
     std::string program;
     std::string visaType;
     std::string purpose;
+    std::string purposeOther;  // details when the purpose is "Other"
     std::string visitFrom;
     std::string visitTo;
     std::string funds;
     std::string contactName;
+    std::string contactRelationship;
     std::string contactAddress;
+    std::string contact2Name;
+    std::string contact2Relationship;
+    std::string contact2Address;
     std::string workPermitType;
     std::string employerName;
     std::string employerAddress;

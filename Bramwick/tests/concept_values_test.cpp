@@ -23,9 +23,8 @@
 
 namespace {
 
-TEST(ConceptKeys, NinetyEightDistinctKeysAndEveryOneHasAValue) {
+TEST(ConceptKeys, DistinctKeysAndEveryOneHasAValue) {
     const auto &keys = conceptKeys();
-    EXPECT_EQ(keys.size(), 98u);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
     const ConceptMap values = conceptValues(ClientProfile{}, VisaApplication{});
     EXPECT_EQ(values.size(), keys.size());
@@ -71,9 +70,10 @@ TEST(ConceptValuesRules, DerivedAnswersHistoryAndConstants) {
     EXPECT_EQ(v.at("bg.usedOtherName"), "Y");  // only the alias given name is filled
     EXPECT_EQ(v.at("bg.hasEducation"), "Y");   // the second row has a school
     EXPECT_EQ(v.at("bg.hasUSPRCard"), "Y");
-    EXPECT_EQ(v.at("bg.hasNationalID"), "N");
-    EXPECT_EQ(v.at("bg.currentlyEmployed"), "Y");
-    EXPECT_EQ(v.at("bg.criminal"), "N");
+    // Questions nobody answered stay empty, so the form asks them.
+    for (const char *k : {"bg.hasNationalID", "bg.currentlyEmployed", "bg.criminal", "bg.tuberculosisContact",
+                          "bg.livedOtherCountry", "bg.previouslyMarried", "bg.languageTestTaken"})
+        EXPECT_EQ(v.at(k), "") << k;
     EXPECT_EQ(v.at("sameAsCOR"), "Y");
     EXPECT_EQ(v.at("residentialSameAsMailing"), "Y");
     EXPECT_EQ(v.at("const.yes"), "Y");
@@ -98,6 +98,20 @@ TEST(ConceptValuesRules, DerivedAnswersHistoryAndConstants) {
     EXPECT_EQ(w.at("emp.occupation"), "Engineer");
     EXPECT_EQ(w.at("sameAsCOR"), "N");
     EXPECT_EQ(w.at("const.yes"), "Y");
+
+    // Answers given are written as given; records that show the answer say yes.
+    p.background.criminal = false;
+    p.background.illTreatment = true;
+    p.background.livedOtherCountry = false;
+    p.previousResidences = {{"202", "03", "2019-01-01", "2019-02-01", ""}};
+    p.previousMarriage.name.family = "WANG";
+    const ConceptMap x = conceptValues(p, a);
+    EXPECT_EQ(x.at("bg.criminal"), "N");
+    EXPECT_EQ(x.at("bg.illTreatment"), "Y");
+    EXPECT_EQ(x.at("bg.livedOtherCountry"), "Y");
+    EXPECT_EQ(x.at("bg.previouslyMarried"), "Y");
+    EXPECT_EQ(x.at("prevCOR1.country"), "202");
+    EXPECT_EQ(x.at("prevCOR2.country"), "");
 }
 
 BWFieldSpec spec(const std::string &path, const std::string &label, const std::string &type = "text") {

@@ -374,9 +374,9 @@ TEST_F(FillScreen, AFilledFormImportedOnTheScreenFillsItsRows) {
 
 // The form's own answers are written as they are typed, ticked or chosen; a cleared one goes.
 TEST_F(FillScreen, OwnAnswersAreWrittenAsTheyChange) {
-    const std::string boxPath = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.Other";
-    ASSERT_TRUE(saveFormValues(member_, "IMM5257", {{boxPath, "0"}}));
-    FormFillPage *sheet = open("IMM5257");
+    const std::string boxPath = "form1.Page3.LCP.Caregiver.ChildCare";
+    ASSERT_TRUE(saveFormValues(member_, "IMM1295", {{boxPath, "0"}}));
+    FormFillPage *sheet = open("IMM1295");
     const FillRow *text = nullptr;
     for (const FillRow &v : sheet->views())
         if (!text && !v.readonly && v.type != "dropdown" && v.type != "yesno" && v.type != "checkbox") text = &v;
@@ -384,10 +384,10 @@ TEST_F(FillScreen, OwnAnswersAreWrittenAsTheyChange) {
     auto *edit = sheet->rowWidget(text->path)->findChild<QLineEdit *>();
     ASSERT_TRUE(edit) << text->path;
     QTest::keyClicks(edit, QStringLiteral("Toronto"));
-    EXPECT_EQ(loadFormValues(member_, "IMM5257").at(text->path), "Toronto");
+    EXPECT_EQ(loadFormValues(member_, "IMM1295").at(text->path), "Toronto");
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    EXPECT_FALSE(loadFormValues(member_, "IMM5257").contains(text->path));
+    EXPECT_FALSE(loadFormValues(member_, "IMM1295").contains(text->path));
 
     // A stored "0" shows off; ticking stores "1", unticking removes it.
     ASSERT_TRUE(sheet->rowWidget(boxPath));
@@ -395,9 +395,9 @@ TEST_F(FillScreen, OwnAnswersAreWrittenAsTheyChange) {
     ASSERT_TRUE(check);
     EXPECT_FALSE(check->isChecked());
     check->click();
-    EXPECT_EQ(loadFormValues(member_, "IMM5257").at(boxPath), "1");
+    EXPECT_EQ(loadFormValues(member_, "IMM1295").at(boxPath), "1");
     check->click();
-    EXPECT_FALSE(loadFormValues(member_, "IMM5257").contains(boxPath));
+    EXPECT_FALSE(loadFormValues(member_, "IMM1295").contains(boxPath));
 }
 
 TEST(LazyDropdownTitle, NothingChosenAnOptionsLabelOrTheValueItself) {

@@ -123,10 +123,10 @@ TEST(RecordsFromConcepts, EveryFieldFromItsKeyWithTheDefaultsOfAbsentKeys) {
     EXPECT_EQ(p.employment[0].from, "2010-07");
     EXPECT_FALSE(p.employment[0].id.empty());
     EXPECT_TRUE(p.education.empty());
-    EXPECT_TRUE(p.background.criminal);
-    EXPECT_FALSE(p.background.military);
-    EXPECT_TRUE(p.background.currentlyEmployed);  // absent: true
-    EXPECT_FALSE(p.background.refusedVisa);
+    EXPECT_EQ(p.background.criminal, true);
+    EXPECT_EQ(p.background.military, true);
+    EXPECT_EQ(p.background.currentlyEmployed, std::nullopt);  // absent: not answered
+    EXPECT_EQ(p.background.refusedVisa, std::nullopt);
     EXPECT_FALSE(p.sameAsCOR);
     EXPECT_TRUE(p.residentialSameAsMailing);
     EXPECT_EQ(a.kind, ApplicationKind::visit);

@@ -341,27 +341,26 @@ TEST_F(MemberCli, ImportsNeverSilentlyReplaceWhoTheMemberIs) {
 TEST_F(MemberCli, AnswersAreCheckedAgainstTheFormsQuestions) {
     const QString member = emptyMember("答题");
     const std::string pd = "form1.Page1.PersonalDetails.";
-    const CliRun ok = run({"answer", member, "imm5257", QString::fromStdString(pd + "PreviousCOR.Row2.Country=china"),
-                           "form1.Page3.Signature.Consent0.Choice=yes",
-                           QString::fromStdString(pd + "PreviousCOR.Row2.FromDate=2019-03-01")});
+    const std::string signed_ = "form1.Page3.Signature.C1CertificateIssueDate";
+    const CliRun ok = run({"answer", member, "imm5257", "form1.Page3.Signature.Consent0.Choice=yes",
+                           QString::fromStdString(signed_ + "=2026-12-01")});
     ASSERT_EQ(ok.status, 0) << ok.err;
     const FormValues stored = loadFormValues(member, "IMM5257");
-    EXPECT_EQ(stored.at(pd + "PreviousCOR.Row2.Country"), "202");
     EXPECT_EQ(stored.at("form1.Page3.Signature.Consent0.Choice"), "Y");
-    EXPECT_EQ(stored.at(pd + "PreviousCOR.Row2.FromDate"), "2019-03-01");
+    EXPECT_EQ(stored.at(signed_), "2026-12-01");
 
     struct Bad {
         std::string answer;
         const char *message;
     } bad[] = {
-        {pd + "PreviousCOR.Row2.Country=Atlantis", "不是该问题的选项"},
-        {pd + "PreviousCOR.Row2.FromDate=2019-02-30", "YYYY-MM-DD"},
+        {signed_ + "=2026-02-30", "YYYY-MM-DD"},
         {"form1.Page3.Signature.Consent0.Choice=maybe", "Y 或 N"},
         {"form1.Page9.Nothing=x", "不是 IMM5257 的问题"},
         {pd + "Name.FamilyName=WANG", "由申请人资料"},
+        {pd + "PreviousCOR.Row2.Country=China", "由申请人资料"},
     };
     for (const auto &b : bad) {
-        const CliRun r = run({"answer", member, "IMM5257", QString::fromStdString(pd + "PreviousCOR.Row3.Country=China"),
+        const CliRun r = run({"answer", member, "IMM5257", "form1.Page3.Signature.Consent0.Choice=no",
                               QString::fromStdString(b.answer)});
         EXPECT_EQ(r.status, 1) << b.answer;
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
@@ -369,8 +368,8 @@ TEST_F(MemberCli, AnswersAreCheckedAgainstTheFormsQuestions) {
     }
     EXPECT_EQ(run({"answer", member, "IMM5257", "no-equals-sign"}).status, 2);
     // An empty value clears the answer.
-    ASSERT_EQ(run({"answer", member, "IMM5257", QString::fromStdString(pd + "PreviousCOR.Row2.FromDate=")}).status, 0);
-    EXPECT_EQ(loadFormValues(member, "IMM5257").count(pd + "PreviousCOR.Row2.FromDate"), 0u);
+    ASSERT_EQ(run({"answer", member, "IMM5257", QString::fromStdString(signed_ + "=")}).status, 0);
+    EXPECT_EQ(loadFormValues(member, "IMM5257").count(signed_), 0u);
 }
 
 }  // namespace

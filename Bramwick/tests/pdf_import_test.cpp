@@ -25,8 +25,10 @@ namespace {
 // employment status and the government-position answer, which both forms ask only inside the
 // employment history; and "const.yes", which no question of either form may answer by itself.
 const std::set<std::string> kCommonUnmapped = {"bg.currentlyEmployed", "bg.govPosition", "const.yes"};
-const std::set<std::string> kVisitKeys = {"app.visaType",    "app.purpose", "app.visit.from",     "app.visit.to",
-                                          "app.funds",       "app.contact.name", "app.contact.address"};
+const std::set<std::string> kVisitKeys = {"app.visaType",       "app.purpose",          "app.purposeOther",
+                                          "app.visit.from",     "app.visit.to",         "app.funds",
+                                          "app.contact.name",   "app.contact.relationship", "app.contact.address",
+                                          "app.contact2.name",  "app.contact2.relationship", "app.contact2.address"};
 
 std::set<std::string> unmappedKeys(const FormMapping &form) {
     std::set<std::string> mapped;
@@ -83,6 +85,22 @@ ClientProfile fullProfile() {
     p.background.medicalCondition = true;
     p.background.refusedVisa = true;
     p.background.previouslyApplied = true;
+    p.background.refusalDetails = "2019 US visitor visa refused";
+    p.background.tuberculosisContact = false;
+    p.background.violentOrganisation = false;
+    p.background.illTreatment = false;
+    p.previousResidences = {{"022", "04", "2015-01-01", "2017-12-31", ""}};
+    p.previousMarriage = {{"LIU", "MEI"}, "1986-01-02", "01", "2008-01-01", "2012-01-01"};
+    p.phone = {"02", "86", "13800001111", ""};
+    p.altPhone = {"01", "1", "604-555-1234", "12"};
+    EmploymentEntry earlier;
+    earlier.occupation = "Teacher";
+    earlier.employer = "No. 2 Middle School";
+    earlier.city = "Tianjin";
+    earlier.country = "China";
+    earlier.from = "2005-09";
+    earlier.to = "2009-12";
+    p.employment.push_back(earlier);
     return p;
 }
 
@@ -98,6 +116,8 @@ std::string shownValue(const std::string &sent, const std::vector<FillRow> &rows
 struct RoundTrip {
     const char *id;
     VisaApplication (*application)();
+    const char *signatureDate;  // two of the form's own questions, which no record holds
+    const char *consent;
 };
 void PrintTo(const RoundTrip &form, std::ostream *os) { *os << form.id; }
 
@@ -108,17 +128,16 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
     ASSERT_TRUE(form);
     const ClientProfile profile = fullProfile();
     const VisaApplication application = GetParam().application();
-    // Two of the form's own fields, typed on the fill screen.
-    const std::string ownPath = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.NumberExt";
-    const std::string ownDropdown = "form1.Page2.ContactInformation.contact.PhoneNumbers.Phone.Type";
-    const std::map<std::string, std::string> local = {{ownPath, "204"}, {ownDropdown, "02"}};
+    // One of the form's own fields, typed on the fill screen.
+    const std::string ownPath = GetParam().signatureDate;
+    const std::map<std::string, std::string> local = {{ownPath, "2026-12-01"}};
 
     QTemporaryDir source, target;
     const FillResult filled = fillAndCheck(*form, profile, application, source.path(), local);
     ASSERT_TRUE(filled.outcome) << filled.errorText;
 
     // The empty member already holds one own value the PDF leaves empty: it must stay.
-    saveFormValues(target.path(), form->id, {{"form1.Page2.ContactInformation.contact.AddressRow2.District", "kept"}});
+    saveFormValues(target.path(), form->id, {{GetParam().consent, "kept"}});
     const PdfImportResult imported = importFilledPdf(target.path(), filled.outcome->output);
     ASSERT_TRUE(imported.records) << imported.errorText;
     EXPECT_EQ(imported.formId, form->id);
@@ -156,19 +175,32 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
     EXPECT_EQ(back.residentialSameAsMailing, false);
     EXPECT_EQ(back.dateOfMarriage, profile.dateOfMarriage);
     EXPECT_EQ(back.spouseName, profile.spouseName);
-    ASSERT_EQ(back.employment.size(), 1u);
+    ASSERT_EQ(back.employment.size(), 2u);
     EXPECT_EQ(back.employment[0].employer, profile.employment[0].employer);
     EXPECT_EQ(back.employment[0].from, profile.employment[0].from);
+    EXPECT_EQ(back.employment[1].employer, profile.employment[1].employer);
+    EXPECT_EQ(back.employment[1].to, profile.employment[1].to);
+    ASSERT_EQ(back.previousResidences.size(), 1u);
+    EXPECT_EQ(back.previousResidences[0].from, profile.previousResidences[0].from);
+    EXPECT_EQ(back.previousMarriage.name, profile.previousMarriage.name);
+    EXPECT_EQ(back.previousMarriage.dob, profile.previousMarriage.dob);
+    EXPECT_EQ(back.previousMarriage.to, profile.previousMarriage.to);
+    EXPECT_EQ(back.phone.number, profile.phone.number);
+    EXPECT_EQ(back.altPhone.number, "6045551234");  // the three Canada/US boxes joined
+    EXPECT_EQ(back.altPhone.countryCode, "1");
+    EXPECT_EQ(back.altPhone.ext, "12");
+    EXPECT_EQ(back.background.refusalDetails, profile.background.refusalDetails);
     ASSERT_EQ(back.education.size(), 1u);
     EXPECT_EQ(back.education[0].school, profile.education[0].school);
     EXPECT_EQ(back.education[0].to, profile.education[0].to);
-    EXPECT_TRUE(back.background.usedOtherName);  // the alias name makes it yes
-    EXPECT_TRUE(back.background.hasNationalID);
-    EXPECT_TRUE(back.background.military);
-    EXPECT_TRUE(back.background.medicalCondition);
-    EXPECT_TRUE(back.background.refusedVisa);
-    EXPECT_FALSE(back.background.criminal);
-    EXPECT_FALSE(back.background.overstayed);
+    EXPECT_EQ(back.background.usedOtherName, true);  // the alias name makes it yes
+    EXPECT_EQ(back.background.hasNationalID, true);
+    EXPECT_EQ(back.background.military, true);
+    EXPECT_EQ(back.background.medicalCondition, true);
+    EXPECT_EQ(back.background.refusedVisa, true);
+    EXPECT_EQ(back.background.criminal, false);
+    EXPECT_EQ(back.background.illTreatment, false);
+    EXPECT_EQ(back.background.overstayed, false);
     const VisaApplication &app = imported.records->application;
     if (form->id == "IMM5257") {
         EXPECT_EQ(app.visitFrom, application.visitFrom);
@@ -183,16 +215,19 @@ TEST_P(FormRoundTrip, FilledRecordsComeBackFromThePdfIntoAnEmptyMember) {
 
     // The form's own values went into the member's values file; the stored one stayed.
     const FormValues values = loadFormValues(target.path(), form->id);
-    EXPECT_EQ(values.at(ownPath), "204");
-    EXPECT_EQ(values.at(ownDropdown), "Cellular");
-    EXPECT_EQ(values.at("form1.Page2.ContactInformation.contact.AddressRow2.District"), "kept");
+    EXPECT_EQ(values.at(ownPath), "2026-12-01");
+    EXPECT_EQ(values.at(GetParam().consent), "kept");
     for (const auto &[path, value] : values) EXPECT_FALSE(form->fields.count(path)) << path;
     EXPECT_EQ(imported.formValuesTaken, int(values.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTrip,
-                         ::testing::Values(RoundTrip{"IMM5257", demoApplication},
-                                           RoundTrip{"IMM1295", demoWorkApplication}),
+                         ::testing::Values(RoundTrip{"IMM5257", demoApplication,
+                                                     "form1.Page3.Signature.C1CertificateIssueDate",
+                                                     "form1.Page3.Signature.Consent0.Choice"},
+                                           RoundTrip{"IMM1295", demoWorkApplication,
+                                                     "form1.Page4.Consent0.C1CertificateIssueDate",
+                                                     "form1.Page4.Consent0.Choice"}),
                          [](const auto &param) { return std::string(param.param.id); });
 
 bool copyPrefix(const QString &from, const QString &to, qint64 bytes) {

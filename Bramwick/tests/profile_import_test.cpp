@@ -74,7 +74,8 @@ TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
     EXPECT_EQ(p.employment[1].employer, "ACME");
     EXPECT_NE(p.employment[0].id, p.employment[1].id);
     Background b;
-    b.criminal = true;  // currentlyEmployed null: stays true; the other thirteen false
+    b.criminal = true;  // what the text answers, and nothing it does not
+    b.military = false;
     EXPECT_EQ(p.background, b);
     EXPECT_FALSE(p.sameAsCOR);
     const VisaApplication &a = parsed.records->application;
@@ -85,7 +86,7 @@ TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
 
     const ImportParse unemployed = parseImportJSON(R"({"background":{"currentlyEmployed":false}})");
     ASSERT_TRUE(unemployed.ok());
-    EXPECT_FALSE(unemployed.records->profile.background.currentlyEmployed);
+    EXPECT_EQ(unemployed.records->profile.background.currentlyEmployed, false);
 }
 
 TEST(ParseImportJSON, WrongShapesFailTheWholeTextWithAReadableMessage) {
@@ -149,11 +150,10 @@ TEST(MergeProfile, ImportedTextsWinEmptyOnesKeepTheMembers) {
     EXPECT_EQ(member.residential.poBox, "PO 7");
     EXPECT_EQ(member.residential.city, "Shanghai");
     EXPECT_EQ(member.employment, before.employment);  // an empty list never replaces rows
-    EXPECT_EQ(member.background, Background{});       // the answers always follow the import
+    EXPECT_EQ(member.background, before.background);  // the import answers nothing, so nothing changes
     EXPECT_TRUE(member.sameAsCOR);
     EXPECT_EQ(changedFields(before, member),
-              (std::vector<std::string>{"background.criminal", "displayName", "name.family", "residential.city",
-                                        "sameAsCOR"}));
+              (std::vector<std::string>{"displayName", "name.family", "residential.city", "sameAsCOR"}));
 
     ClientProfile oneJob;
     oneJob.employment.push_back({});

@@ -37,7 +37,20 @@ ClientProfile fullProfile() {
     p.background.usedOtherName = true;
     p.background.currentlyEmployed = false;
     p.background.previouslyApplied = true;
+    p.background.military = false;
+    p.background.illTreatment = false;
+    p.background.refusalDetails = "2019 US B2";
+    p.residence.other = "Work visa";
+    p.previousResidences = {{"202", "03", "2018-01-01", "2018-06-01", ""}, {"011", "06", "", "", "Exchange"}};
+    p.applyingFrom = {"022", "03", "2026-01-01", "2026-03-01", ""};
+    p.phone = {"02", "86", "13800001111", ""};
+    p.fax = {"", "1", "6045551234", "12"};
+    p.mailing.district = "Chaoyang";
+    p.previousMarriage = {{"LIU", "MEI"}, "1986-01-02", "01", "2008-01-01", "2012-01-01"};
+    p.mostAtEase = "01";
     p.employment.push_back(EmploymentEntry{});
+    p.employment.front().to = "2024-05";
+    p.employment.front().province = "11";
     p.education.push_back(EducationEntry{});
     p.displayName = "张三 \"Sam\" / 测试";
     return p;
@@ -52,6 +65,11 @@ VisaApplication fullApplication() {
     a.funds = "1";
     a.contactName = "A";
     a.contactAddress = "B";
+    a.purposeOther = "Wedding";
+    a.contactRelationship = "Friend";
+    a.contact2Name = "C";
+    a.contact2Relationship = "Hotel";
+    a.contact2Address = "D";
     a.extraForms = {"IMM5257", "IMM1295"};
     return a;
 }
@@ -61,17 +79,19 @@ VisaApplication fullApplication() {
 TEST(RecordFiles, DefaultProfileWritesEveryKeyWithItsDefault) {
     ClientProfile p;
     json j = json::parse(encodeProfile(p));
-    EXPECT_EQ(j.size(), 29u);
+    EXPECT_EQ(j.size(), 36u);
     EXPECT_EQ(j["sameAsCOR"], true);
     EXPECT_EQ(j["residentialSameAsMailing"], true);
     EXPECT_EQ(j["employment"], json::array());
     EXPECT_EQ(j["education"], json::array());
     EXPECT_EQ(j["displayName"], "");
-    ASSERT_EQ(j["background"].size(), 15u);
+    // A new member has answered no question: every answer is null, every details text empty.
+    ASSERT_EQ(j["background"].size(), 22u);
     for (auto &[key, value] : j["background"].items())
-        EXPECT_EQ(value, key == "currentlyEmployed") << key;
+        EXPECT_TRUE(value.is_null() || value == "") << key;
+    EXPECT_EQ(j["previousResidences"], json::array());
     EXPECT_EQ(j["passport"], json({{"country", ""}, {"expires", ""}, {"issued", ""}, {"number", ""}}));
-    EXPECT_EQ(j["mailing"].size(), 8u);
+    EXPECT_EQ(j["mailing"].size(), 9u);
     // The id is an upper-case UUID text.
     std::string id = j["id"];
     EXPECT_EQ(canonicalUUID(id), id);
@@ -81,7 +101,7 @@ TEST(RecordFiles, DefaultProfileWritesEveryKeyWithItsDefault) {
 
 TEST(RecordFiles, DefaultApplicationWritesEveryKey) {
     json j = json::parse(encodeApplication(VisaApplication{}));
-    EXPECT_EQ(j.size(), 21u);
+    EXPECT_EQ(j.size(), 26u);
     EXPECT_EQ(j["kind"], "visit");
     EXPECT_EQ(j["extraForms"], json::array());
 }
@@ -99,7 +119,7 @@ TEST(RecordFiles, TextIsPrettySortedUtf8) {
     EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
     // Nested objects are indented by two more spaces.
     std::string profile = encodeProfile(ClientProfile{});
-    EXPECT_NE(profile.find("\n    \"criminal\": false"), std::string::npos);
+    EXPECT_NE(profile.find("\n    \"criminal\": null"), std::string::npos);
 }
 
 TEST(RecordFiles, RoundTripsGiveEqualRecordsIdsIncluded) {
@@ -152,7 +172,8 @@ TEST(RecordFiles, ProfileReadingIsStrict) {
         {"sameAsCOR a text", [](json &j) { j["sameAsCOR"] = "true"; }, false},
         {"name an array", [](json &j) { j["name"] = json::array(); }, false},
         {"passport without expires", [](json &j) { j["passport"].erase("expires"); }, false},
-        {"background without military", [](json &j) { j["background"].erase("military"); }, false},
+        {"background military a text", [](json &j) { j["background"]["military"] = "no"; }, false},
+        {"previous residence without status", [](json &j) { j["previousResidences"][0].erase("status"); }, false},
         {"employment row without from", [](json &j) { j["employment"][0].erase("from"); }, false},
         {"education row id bad", [](json &j) { j["education"][0]["id"] = "not-a-uuid"; }, false},
         {"id one digit short", [](json &j) { j["id"] = std::string(j["id"]).substr(1); }, false},
@@ -174,6 +195,45 @@ TEST(RecordFiles, ProfileReadingIsStrict) {
     EXPECT_FALSE(decodeProfile("{\"id\": "));
     EXPECT_FALSE(decodeProfile(""));
     EXPECT_FALSE(decodeProfile("\xFF\xFE garbage"));
+}
+
+// Files written before the later records (phones, previous countries, the previous marriage, the
+// declarations' details...) keep every answer they hold; what they lack reads as not given.
+TEST(RecordFiles, AnOlderFileKeepsItsAnswersAndLacksOnlyTheLaterRecords) {
+    ClientProfile p = fullProfile();
+    json j = toJSON(p);
+    for (const char *later : {"previousResidences", "applyingFrom", "phone", "altPhone", "fax", "previousMarriage",
+                              "mostAtEase"})
+        j.erase(later);
+    for (const char *later : {"tuberculosisContact", "violentOrganisation", "illTreatment", "medicalDetails",
+                              "refusalDetails", "criminalDetails", "militaryDetails"})
+        j["background"].erase(later);
+    j["residence"].erase("other");
+    j["mailing"].erase("district");
+    j["employment"][0].erase("to");
+    j["employment"][0].erase("province");
+    j["background"]["criminal"] = false;  // an answer written by an earlier version
+    auto back = decodeProfile(j.dump());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->background.criminal, false);
+    EXPECT_EQ(back->background.previouslyApplied, true);
+    EXPECT_EQ(back->background.illTreatment, std::nullopt);
+    EXPECT_EQ(back->background.refusalDetails, "");
+    EXPECT_TRUE(back->previousResidences.empty());
+    EXPECT_EQ(back->phone, Phone{});
+    EXPECT_EQ(back->previousMarriage, PreviousMarriage{});
+    EXPECT_EQ(back->employment[0].to, "");
+    EXPECT_EQ(back->name, p.name);
+
+    VisaApplication a = fullApplication();
+    json aj = toJSON(a);
+    for (const char *later : {"purposeOther", "contactRelationship", "contact2Name", "contact2Relationship",
+                              "contact2Address"})
+        aj.erase(later);
+    auto backApp = decodeApplication(aj.dump());
+    ASSERT_TRUE(backApp);
+    EXPECT_EQ(backApp->contactName, a.contactName);
+    EXPECT_EQ(backApp->contact2Name, "");
 }
 
 TEST(RecordFiles, LowerCaseUuidIsAcceptedAndKept) {
