@@ -85,6 +85,7 @@ protected:
         return edit;
     }
     void type(QLineEdit *edit, const QString &text) {
+        ASSERT_TRUE(edit);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -115,7 +116,7 @@ TEST_F(MemberScreen, ReadOnlyUntilEditingThenEachValueIsWrittenAtOnce) {
     EXPECT_EQ(profileOnDisk().name.family, "WANG");
 
     // A date that cannot be is marked and not stored.
-    QLineEdit *dob = line(editor, QStringLiteral("出生日期 (YYYY-MM-DD)"));
+    QLineEdit *dob = line(editor, QStringLiteral("出生日期 Date of birth (YYYY-MM-DD)"));
     type(dob, QStringLiteral("1985-02-30"));
     EXPECT_EQ(profileOnDisk().dob, demoProfile().dob);
     EXPECT_TRUE(dob->property("invalid").toBool());
@@ -143,7 +144,7 @@ TEST_F(MemberScreen, EmploymentEntriesAreAddedAndRemoved) {
     detail_->setEditing(true);
     EXPECT_TRUE(profileOnDisk().employment.empty());
     // Typing into the (empty) first entry creates it.
-    type(line(editor, QStringLiteral("职业")), QStringLiteral("Engineer"));
+    type(line(editor, QStringLiteral("职业 Occupation")), QStringLiteral("Engineer"));
     ASSERT_EQ(profileOnDisk().employment.size(), 1u);
     EXPECT_EQ(profileOnDisk().employment[0].occupation, "Engineer");
 
@@ -158,7 +159,7 @@ TEST_F(MemberScreen, EmploymentEntriesAreAddedAndRemoved) {
     auto removeButtons = editor->findChildren<QToolButton *>(QStringLiteral("removeEntry"));
     QToolButton *removeFirst = nullptr;
     for (auto *b : removeButtons)
-        if (b->toolTip().endsWith(QStringLiteral("工作经历"))) removeFirst = b;
+        if (!removeFirst && b->toolTip().contains(QStringLiteral("工作经历"))) removeFirst = b;
     ASSERT_NE(removeFirst, nullptr);
     removeFirst->click();
     rebuilt();
@@ -221,7 +222,7 @@ TEST_F(MemberScreen, AnExtraFormIsAddedToThePanelAndTheApplication) {
 
 TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
     detail_->setEditing(true);
-    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市"));
+    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市 City of birth"));
     city->setFocus();
     city->selectAll();
     QTest::keyClicks(city, QStringLiteral("Shang"));
@@ -244,7 +245,7 @@ TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
 // and leaving the field writes what was typed.
 TEST_F(MemberScreen, AChangeElsewhereToTheFieldBeingTypedIsToldAndTheTypedValueKept) {
     detail_->setEditing(true);
-    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市"));
+    QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市 City of birth"));
     city->setFocus();
     city->selectAll();
     QTest::keyClicks(city, QStringLiteral("Shanghai"));
@@ -257,7 +258,7 @@ TEST_F(MemberScreen, AChangeElsewhereToTheFieldBeingTypedIsToldAndTheTypedValueK
     auto *message = detail_->findChild<QLabel *>("messageText");
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->isVisible());
-    EXPECT_TRUE(message->text().contains(QStringLiteral("出生城市"))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains(QStringLiteral("出生城市 City of birth"))) << message->text().toStdString();
     QTest::keyClick(city, Qt::Key_Tab);
     settle(20);
     EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");

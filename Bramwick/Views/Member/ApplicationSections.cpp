@@ -39,9 +39,30 @@ std::vector<EditorSection> applicationSections(const RecordAccess<VisaApplicatio
         return a.set(r);
     };
     EditorSection apply{QStringLiteral("申请"), {kind, fieldRow(QStringLiteral("类别 program（如 C11、TRV）"), a, FIELD(program))}};
-    if (app.kind == ApplicationKind::visit) apply.rows.push_back(fieldRow(QStringLiteral("签证类型 visaType"), a, FIELD(visaType)));
+    if (app.kind == ApplicationKind::visit)
+        apply.rows.push_back(choiceRow(QStringLiteral("签证类型 Visa type"), a, FIELD(visaType), "app.visaType", app.kind));
     out.push_back(std::move(apply));
-    if (app.kind != ApplicationKind::work) return out;
+    if (app.kind == ApplicationKind::visit) {
+        const auto purposes = recordChoices("app.purpose", ApplicationKind::visit);
+        EditorSection visit{QStringLiteral("访问详情 Details of visit"),
+                            {choiceRow(QStringLiteral("访问目的 Purpose of visit"), a, FIELD(purpose), "app.purpose", app.kind)}};
+        if (choiceCodeForText(purposes, app.purpose) == "03" || !app.purposeOther.empty())
+            visit.rows.push_back(fieldRow(QStringLiteral("其他目的说明 Other"), a, FIELD(purposeOther)));
+        for (EditorRow row : {fieldRow(QStringLiteral("入境日 From (YYYY-MM-DD)"), a, FIELD(visitFrom), Kind::date),
+                              fieldRow(QStringLiteral("离境日 To (YYYY-MM-DD)"), a, FIELD(visitTo), Kind::date),
+                              fieldRow(QStringLiteral("可用资金（加元）Funds (CAD)"), a, FIELD(funds))})
+            visit.rows.push_back(std::move(row));
+        out.push_back(std::move(visit));
+        out.push_back({QStringLiteral("加拿大联系人 1 Contact in Canada"),
+                       {fieldRow(QStringLiteral("姓名或机构 Name"), a, FIELD(contactName)),
+                        fieldRow(QStringLiteral("与申请人关系 Relationship to me"), a, FIELD(contactRelationship)),
+                        fieldRow(QStringLiteral("加拿大地址 Address in Canada"), a, FIELD(contactAddress))}});
+        out.push_back({QStringLiteral("加拿大联系人 2 Contact in Canada"),
+                       {fieldRow(QStringLiteral("姓名或机构 Name"), a, FIELD(contact2Name)),
+                        fieldRow(QStringLiteral("与申请人关系 Relationship to me"), a, FIELD(contact2Relationship)),
+                        fieldRow(QStringLiteral("加拿大地址 Address in Canada"), a, FIELD(contact2Address))}});
+        return out;
+    }
 
     EditorRow permit = fieldRow(QStringLiteral("工签类型"), a, FIELD(workPermitType));
     permit.kind = Kind::picker;

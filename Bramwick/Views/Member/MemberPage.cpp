@@ -210,7 +210,8 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
                                                     [this](const ClientProfile &p) { return setProfile(p); }};
     const RecordAccess<VisaApplication> applicationAccess{[this] { return binding_.application(); },
                                                       [this](const VisaApplication &a) { return setApplication(a); }};
-    profileEditor_ = new RecordEditor([profileAccess] { return profileSections(profileAccess); });
+    profileEditor_ = new RecordEditor(
+        [this, profileAccess] { return profileSections(profileAccess, binding_.application().kind); });
     profileEditor_->setObjectName(QStringLiteral("profileEditor"));
     applicationEditor_ = new RecordEditor([applicationAccess] {
         return applicationSections(applicationAccess, workLocationList());

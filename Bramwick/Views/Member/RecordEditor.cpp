@@ -1,7 +1,9 @@
 #include "Views/Member/RecordEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,8 @@ using namespace Typography;
 namespace {
 
 constexpr int kPauseMs = 400;
+// Lists longer than this take typing, which filters them.
+constexpr size_t kTypedListAbove = 8;
 
 bool validDate(const QString &text, bool monthOnly) { return monthOnly ? isMonthText(text) : isWholeDateText(text); }
 
@@ -69,6 +73,13 @@ void RecordEditor::rebuild() {
     commitPending();
     building_ = true;
     const int scroll = verticalScrollBar()->value();
+    // The row being worked in keeps the focus across the rebuild, so Tab goes on from it.
+    QWidget *focused = QApplication::focusWidget();
+    for (const Row &row : rows_)
+        if (row.value && focused && (row.value == focused || row.value->isAncestorOf(focused))) {
+            focusSection_ = row.section;
+            focusLabel_ = row.spec.label;
+        }
     rows_.clear();
     headers_.clear();
     content_ = new QWidget;
@@ -82,7 +93,9 @@ void RecordEditor::rebuild() {
     size_t total = 0;
     for (const auto &s : sections) total += s.rows.size();
     rows_.reserve(total);
-    for (const EditorSection &section : sections) {
+    std::vector<QWidget *> tabOrder;
+    for (size_t sectionIndex = 0; sectionIndex < sections.size(); ++sectionIndex) {
+        const EditorSection &section = sections[sectionIndex];
         QToolButton *remove = nullptr;
         if (editing_ && section.remove) {
             remove = new QToolButton;
@@ -102,9 +115,19 @@ void RecordEditor::rebuild() {
         QWidget *header = sectionHeader(section.title, remove);
         headers_.emplace_back(header, section.title);
         v->addWidget(header);
+        if (remove) tabOrder.push_back(remove);
+        if (!section.note.isEmpty()) {
+            auto *note = label(section.note, Style::caption, Tone::secondary);
+            note->setObjectName(QStringLiteral("sectionNote"));
+            note->setStyleSheet(QStringLiteral("color: #b26a00;"));
+            note->setContentsMargins(16, 0, 16, 0);
+            note->setWordWrap(true);
+            v->addWidget(note);
+        }
         for (const EditorRow &spec : section.rows) {
             rows_.push_back(Row{spec, nullptr, nullptr, QString(), false});
             Row &row = rows_.back();
+            row.section = section.title;
             auto *line = new QWidget;
             auto *h = new QHBoxLayout(line);
             h->setContentsMargins(16, 2, 16, 2);
@@ -116,6 +139,7 @@ void RecordEditor::rebuild() {
             row.value = makeValue(row);
             h->addWidget(row.value, 1);
             v->addWidget(line);
+            if (editing_) tabOrder.push_back(row.value);
         }
         if (editing_ && section.add) {
             auto *add = new QToolButton;
@@ -125,11 +149,15 @@ void RecordEditor::rebuild() {
             add->setText(section.addLabel);
             add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             auto action = section.add;
-            connect(add, &QToolButton::clicked, this, [this, action] {
+            connect(add, &QToolButton::clicked, this, [this, action, sectionIndex] {
                 commitPending();
                 action();
+                // The new entry's first row takes the focus.
+                focusSection_.clear();
+                focusNewSection_ = int(sectionIndex) + 1;
                 scheduleRebuild();
             });
+            tabOrder.push_back(add);
             auto *wrap = new QHBoxLayout;
             wrap->setContentsMargins(16, 0, 16, 4);
             wrap->addWidget(add);
@@ -139,10 +167,36 @@ void RecordEditor::rebuild() {
     }
     v->addStretch(1);
     setWidget(content_);
+    for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     applyLabelWidth();
     verticalScrollBar()->setValue(scroll);
     building_ = false;
     updatePinnedHeader();
+    restoreFocus(sections);
+}
+
+void RecordEditor::restoreFocus(const std::vector<EditorSection> &sections) {
+    QWidget *target = nullptr;
+    if (focusNewSection_ >= 0 && size_t(focusNewSection_) < sections.size()) {
+        const QString title = sections[size_t(focusNewSection_)].title;
+        for (const Row &row : rows_)
+            if (row.section == title && row.value) {
+                target = row.value;
+                break;
+            }
+    } else if (!focusSection_.isEmpty()) {
+        for (const Row &row : rows_)
+            if (row.section == focusSection_ && row.spec.label == focusLabel_ && row.value) {
+                target = row.value;
+                break;
+            }
+    }
+    focusNewSection_ = -1;
+    focusSection_.clear();
+    focusLabel_.clear();
+    if (!target || !editing_) return;
+    target->setFocus(Qt::OtherFocusReason);
+    ensureWidgetVisible(target, 0, 60);
 }
 
 QWidget *RecordEditor::makeValue(Row &row) {
@@ -153,6 +207,8 @@ QWidget *RecordEditor::makeValue(Row &row) {
     if (!editing_) {
         QString shown = text;
         if (row.spec.kind == Kind::toggle) shown = text == QLatin1String("true") ? QStringLiteral("是") : QStringLiteral("否");
+        if (row.spec.kind == Kind::picker && text.isEmpty() && row.spec.unsetText != QLatin1String("—"))
+            shown = row.spec.unsetText;
         if (row.spec.kind == Kind::picker && row.spec.options)
             for (const auto &[code, optionLabel] : row.spec.options())
                 if (code == text) {
@@ -160,7 +216,7 @@ QWidget *RecordEditor::makeValue(Row &row) {
                     break;
                 }
         auto *l = label(shown.isEmpty() ? QStringLiteral("—") : shown, Style::body,
-                        shown.isEmpty() ? Tone::tertiary : Tone::primary);
+                        text.isEmpty() ? Tone::tertiary : Tone::primary);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setWordWrap(true);
         return l;
@@ -178,7 +234,7 @@ QWidget *RecordEditor::makeValue(Row &row) {
     }
     case Kind::picker: {
         auto *box = new QComboBox;
-        box->addItem(QStringLiteral("—"), QString());
+        box->addItem(row.spec.unsetText, QString());
         const auto options = row.spec.options ? row.spec.options() : std::vector<std::pair<QString, QString>>{};
         int current = 0;
         for (const auto &[code, optionLabel] : options) {
@@ -190,11 +246,38 @@ QWidget *RecordEditor::makeValue(Row &row) {
             current = box->count() - 1;
         }
         box->setCurrentIndex(current);
-        connect(box, &QComboBox::activated, this, [this, index, box](int i) {
-            typed(index, box->itemData(i).toString());
+        // The choice at `i` is the row's value; rows that depend on it appear or go at once.
+        auto choose = [this, index, box](int i) {
+            if (i < 0 || index >= rows_.size()) return;
+            const QString code = box->itemData(i).toString();
+            if (code == rows_[index].base) return;
+            typed(index, code);
             commit(index);
-            scheduleRebuild();  // a choice may change other rows (the city list of a province)
-        });
+            scheduleRebuild();
+        };
+        connect(box, &QComboBox::activated, this, choose);
+        if (options.size() > kTypedListAbove) {
+            // Typing filters the list; leaving the field with the words of a choice takes it, any
+            // other text shows the stored choice again.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->completer()->setFilterMode(Qt::MatchContains);
+            box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+            box->lineEdit()->setPlaceholderText(QStringLiteral("输入以筛选"));
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, index, box, choose] {
+                if (index >= rows_.size()) return;
+                const QString typedText = box->currentText().trimmed();
+                const int at = typedText.isEmpty() ? 0 : box->findText(typedText, Qt::MatchFixedString);
+                if (at < 0) {
+                    const int stored = box->findData(rows_[index].base);
+                    box->setCurrentIndex(stored < 0 ? 0 : stored);
+                    return;
+                }
+                box->setCurrentIndex(at);
+                choose(at);
+            });
+        }
         return box;
     }
     case Kind::multiline: {
@@ -300,8 +383,9 @@ void RecordEditor::showValue(Row &row) {
         if (row.spec.kind == EditorRow::Kind::picker && row.spec.options)
             for (const auto &[code, optionLabel] : row.spec.options())
                 if (code == text) shown = optionLabel;
-        l->setText(shown.isEmpty() ? QStringLiteral("—") : shown);
-        setTone(l, shown.isEmpty() ? Tone::tertiary : Tone::primary);
+        if (row.spec.kind == EditorRow::Kind::picker && text.isEmpty()) shown = row.spec.unsetText;
+        l->setText(shown.isEmpty() || shown == QLatin1String("—") ? QStringLiteral("—") : shown);
+        setTone(l, text.isEmpty() ? Tone::tertiary : Tone::primary);
     }
 }
 

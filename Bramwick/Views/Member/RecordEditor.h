@@ -22,8 +22,10 @@ struct EditorRow {
     std::function<QString()> read;
     // Stores the value; false when the record could not be written.
     std::function<bool(const QString &)> write;
-    // Pickers: (code, label) pairs, read when the row is built.
+    // Pickers: (code, label) pairs, read when the row is built; a long list is filtered by typing.
     std::function<std::vector<std::pair<QString, QString>>()> options;
+    // Pickers: what the row shows while nothing is chosen.
+    QString unsetText = QStringLiteral("—");
 };
 
 struct EditorSection {
@@ -31,6 +33,7 @@ struct EditorSection {
     std::vector<EditorRow> rows;
     std::function<void()> remove;  // a list entry: shows a remove button while editing
     QString addLabel;              // a list: shows an add button after the section while editing
+    QString note;                  // said under the section's title (a list entry no form has a row for)
     std::function<void()> add;
 };
 
@@ -78,6 +81,7 @@ private:
         QString pending;  // typed, not yet written
         bool hasPending = false;
         QString base;  // the record's value the row last showed or wrote
+        QString section;  // the title of its section
     };
     QWidget *makeValue(Row &row);
     void showValue(Row &row);
@@ -85,6 +89,7 @@ private:
     void commit(size_t index);
     bool acceptable(const Row &row, const QString &text) const;
     void updatePinnedHeader();
+    void restoreFocus(const std::vector<EditorSection> &sections);
     void applyLabelWidth();
 
     Sections sections_;
@@ -96,4 +101,7 @@ private:
     QLabel *pinned_ = nullptr;
     QTimer *pause_ = nullptr;
     bool building_ = false;
+    QString focusSection_;  // the row to focus once rebuilt: its section and label
+    QString focusLabel_;
+    int focusNewSection_ = -1;  // or the first row of this section (an entry just added)
 };
