@@ -1,4 +1,5 @@
 #include "Forms/FillWorkflow.h"
+#include "Forms/UnansweredQuestions.h"
 
 #include <cctype>
 
@@ -174,6 +175,7 @@ FilledData fillInto(const FormMapping &form, const ClientProfile &profile, const
     try {
         Bramwick::fill(blank.toStdString(), output.toStdString(), fillDataJSON(data));
         result.validation = Bramwick::validate(output.toStdString());
+        addUnansweredQuestions(*result.validation, unansweredQuestions(form, specs, profile, application));
     } catch (const BWError &e) {
         result.errorText = e.displayText();
     }

@@ -21,6 +21,8 @@
 #include "EngineClient/Bramwick.h"
 #include "Forms/ConfirmationSheet.h"
 #include "Forms/FillWorkflow.h"
+#include "Forms/SchemaCache.h"
+#include "Forms/UnansweredQuestions.h"
 #include "Forms/FormCatalog.h"
 #include "Model/MemberFiles.h"
 #include "Forms/FormValues.h"
@@ -98,8 +100,13 @@ TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) 
     ASSERT_TRUE(sheet->result()) << sheet->errorText().toStdString();
     EXPECT_TRUE(sheet->outputPath().endsWith(QStringLiteral("IMM5257_applicant_v1.pdf"))) << sheet->outputPath().toStdString();
 
-    // The counts are the engine's own check of the file written.
-    const BWValidation engine = Bramwick::validate(sheet->outputPath().toStdString());
+    // The counts are the engine's own check of the file written, and the yes/no questions nobody
+    // has answered, which the forms' scripts let pass.
+    BWValidation engine = Bramwick::validate(sheet->outputPath().toStdString());
+    const auto unanswered = unansweredQuestions(*catalogForm("IMM5257"), SchemaCache::lookup("IMM5257"),
+                                                *readMemberProfile(member_), *readMemberApplication(member_));
+    EXPECT_GE(unanswered.size(), 9u);
+    addUnansweredQuestions(engine, unanswered);
     EXPECT_EQ(*sheet->result(), engine);
     ASSERT_FALSE(engine.missing.empty());
     EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <set>
 
 #include "Forms/FillWorkflow.h"
 #include "EngineClient/Bramwick.h"
@@ -206,6 +208,36 @@ TEST_P(RealFormFill, SampleRecordsLeaveFewerFieldsMissing) {
     const FillResult again = fillAndCheck(*form, demoProfile(), GetParam().application(), sample.path(), {});
     ASSERT_TRUE(again.outcome) << again.errorText;
     EXPECT_TRUE(again.outcome->output.endsWith("_ZHANG_v2.pdf"));
+}
+
+// Nobody has answered a new member's declarations: the filled form holds no answer to any of them,
+// and the form's own check asks each one.
+TEST_P(RealFormFill, ANewMembersDeclarationsAreLeftForTheApplicant) {
+    const FormMapping *form = catalogForm(GetParam().id);
+    ASSERT_TRUE(form);
+    VisaApplication application;
+    application.kind = GetParam().application().kind;
+    QTemporaryDir folder;
+    const FillResult bare = fillAndCheck(*form, ClientProfile{}, application, folder.path(), {});
+    ASSERT_TRUE(bare.outcome) << bare.errorText;
+    std::map<std::string, std::string> filled;
+    for (const BWField &f : Bramwick::dump(bare.outcome->output.toStdString())) filled[f.path] = f.value;
+    std::set<std::string> asked;
+    for (const BWIssue &issue : bare.outcome->validation.missing) asked.insert(issue.path);
+
+    const std::set<std::string> declarations = {"bg.tuberculosisContact", "bg.medicalCondition", "bg.overstayed",
+                                                "bg.refusedVisa",         "bg.previouslyApplied", "bg.criminal",
+                                                "bg.military",            "bg.violentOrganisation", "bg.illTreatment"};
+    int seen = 0;
+    for (const auto &[path, key] : form->fields) {
+        if (!key.starts_with("bg.") || key.ends_with("Details")) continue;
+        EXPECT_EQ(filled.count(path) ? filled.at(path) : "", "") << path << " (" << key << ") was answered for the applicant";
+        if (declarations.count(key)) {
+            EXPECT_TRUE(asked.count(path)) << path << " (" << key << ") is not asked by the form's check";
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, int(declarations.size()));
 }
 
 // IMM 1295's blank ships "0" in four "Other" text fields; the form's own checks take that for

@@ -222,6 +222,8 @@ TEST_F(MemberScreen, AnExtraFormIsAddedToThePanelAndTheApplication) {
 
 TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
     detail_->setEditing(true);
+    // What is typed stays unwritten until the row is left, however slow the machine.
+    detail_->profileEditor()->setTypingPause(600000);
     QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市 City of birth"));
     city->setFocus();
     city->selectAll();
@@ -238,13 +240,15 @@ TEST_F(MemberScreen, AReloadWhileTypingKeepsTheTypedValue) {
     settle(20);
     EXPECT_EQ(profileOnDisk().birthCity, "Shanghai");
     EXPECT_EQ(profileOnDisk().email, "new@example.com");
-    EXPECT_FALSE(detail_->findChild<QLabel *>("messageText")->isVisible()) << "another field's change is no news";
+    EXPECT_FALSE(detail_->findChild<QLabel *>("messageText")->isVisible()) << "another field's change is no news: " << detail_->message().toStdString() << (city->hasFocus() ? " (the city row has the focus)" : "");
 }
 
 // The very field being typed in changes elsewhere: the typed value stays, the consultant is told,
 // and leaving the field writes what was typed.
 TEST_F(MemberScreen, AChangeElsewhereToTheFieldBeingTypedIsToldAndTheTypedValueKept) {
     detail_->setEditing(true);
+    // What is typed stays unwritten until the row is left, however slow the machine.
+    detail_->profileEditor()->setTypingPause(600000);
     QLineEdit *city = line(detail_->profileEditor(), QStringLiteral("出生城市 City of birth"));
     city->setFocus();
     city->selectAll();

@@ -54,6 +54,8 @@ RecordEditor::RecordEditor(Sections sections, QWidget *parent) : QScrollArea(par
 
 RecordEditor::~RecordEditor() { commitPending(); }
 
+void RecordEditor::setTypingPause(int milliseconds) { pause_->setInterval(milliseconds); }
+
 // The widgets of a row may be in the middle of their own signal: rebuild once control returns.
 void RecordEditor::scheduleRebuild() { QMetaObject::invokeMethod(this, &RecordEditor::rebuild, Qt::QueuedConnection); }
 
@@ -332,17 +334,32 @@ void RecordEditor::commit(size_t index) {
     QString text = row.pending;
     if (row.spec.kind == EditorRow::Kind::date || row.spec.kind == EditorRow::Kind::month) text = text.trimmed();
     if (!acceptable(row, text)) return;  // stays marked on screen, the record keeps its value
-    row.hasPending = false;
-    if (!row.spec.write) return;
+    if (row.failed && row.failedText == text) return;  // already said; tried again once it changes
+    if (!row.spec.write) {
+        row.hasPending = false;
+        return;
+    }
     if (row.spec.read && row.spec.read() == text) {
+        row.hasPending = false;
+        row.failed = false;
         row.base = text;
         return;
     }
+    // The write may show the stored record at once (the store announces it): this row then holds
+    // what it wrote, nothing typed.
+    const QString before = row.base;
+    row.hasPending = false;
+    row.base = text;
     if (!row.spec.write(text)) {
+        // The typed value stays pending: on screen, and written by the next try.
+        row.hasPending = true;
+        row.base = before;
+        row.failed = true;
+        row.failedText = text;
         emit writeFailed(row.spec.label);
         return;
     }
-    row.base = text;
+    row.failed = false;
     emit written();
 }
 
@@ -354,11 +371,15 @@ void RecordEditor::commitPending() {
 void RecordEditor::showValue(Row &row) {
     if (!row.value || !row.spec.read) return;
     const QString text = row.spec.read();
-    if (row.hasPending || row.value->hasFocus()) {
-        // Never under the typing hand; but the consultant hears that the value changed elsewhere.
+    // A list that takes no typing is not typed in: a value chosen elsewhere simply shows.
+    auto *list = qobject_cast<QComboBox *>(row.value.data());
+    const bool typedIn = row.hasPending || (row.value->hasFocus() && (!list || list->isEditable()));
+    if (typedIn) {
+        // Never under the typing hand; but the consultant hears that the value changed elsewhere
+        // (not of a row whose write just failed: that has been said).
         if (text != row.base) {
             row.base = text;
-            emit changedWhileTyping(row.spec.label);
+            if (!row.failed) emit changedWhileTyping(row.spec.label);
         }
         return;
     }

@@ -53,6 +53,9 @@ public:
     void refresh();
     // Writes what is being typed now.
     void commitPending();
+    // How long typing must pause before it is written (400 ms); tests that need a value to stay
+    // typed-but-unwritten while something else happens make it long.
+    void setTypingPause(int milliseconds);
 
     // The label column: the larger of half the content width less 6 and 140; 230 before the
     // first measurement.
@@ -82,6 +85,8 @@ private:
         bool hasPending = false;
         QString base;  // the record's value the row last showed or wrote
         QString section;  // the title of its section
+        bool failed = false;  // the last write of `failedText` failed
+        QString failedText;
     };
     QWidget *makeValue(Row &row);
     void showValue(Row &row);
