@@ -27,6 +27,21 @@ constexpr int kPauseMs = 400;
 // Lists longer than this take typing, which filters them.
 constexpr size_t kTypedListAbove = 8;
 
+// Runs `left` when the watched widget loses the focus.
+class LeaveWatcher : public QObject {
+public:
+    LeaveWatcher(std::function<void()> left, QObject *parent) : QObject(parent), left_(std::move(left)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusOut) left_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> left_;
+};
+
 bool validDate(const QString &text, bool monthOnly) { return monthOnly ? isMonthText(text) : isWholeDateText(text); }
 
 } // namespace
@@ -52,7 +67,12 @@ RecordEditor::RecordEditor(Sections sections, QWidget *parent) : QScrollArea(par
     rebuild();
 }
 
-RecordEditor::~RecordEditor() { commitPending(); }
+RecordEditor::~RecordEditor() {
+    commitPending();
+    // The rows go while this editor is whole: a field losing the focus as it goes is no edit.
+    building_ = true;
+    delete takeWidget();
+}
 
 void RecordEditor::setTypingPause(int milliseconds) { pause_->setInterval(milliseconds); }
 
@@ -250,7 +270,7 @@ QWidget *RecordEditor::makeValue(Row &row) {
         box->setCurrentIndex(current);
         // The choice at `i` is the row's value; rows that depend on it appear or go at once.
         auto choose = [this, index, box](int i) {
-            if (i < 0 || index >= rows_.size()) return;
+            if (building_ || i < 0 || index >= rows_.size()) return;
             const QString code = box->itemData(i).toString();
             if (code == rows_[index].base) return;
             typed(index, code);
@@ -267,10 +287,19 @@ QWidget *RecordEditor::makeValue(Row &row) {
             box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
             box->lineEdit()->setPlaceholderText(QStringLiteral("输入以筛选"));
-            connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, index, box, choose] {
-                if (index >= rows_.size()) return;
+            auto finish = [this, index, box, choose] {
+                if (building_ || index >= rows_.size()) return;  // the rows are going
                 const QString typedText = box->currentText().trimmed();
-                const int at = typedText.isEmpty() ? 0 : box->findText(typedText, Qt::MatchFixedString);
+                int at = typedText.isEmpty() ? 0 : box->findText(typedText, Qt::MatchFixedString);
+                if (at < 0) {  // words that only one choice holds ("citizen" for "公民 Citizen")
+                    const QList<int> holding = [&] {
+                        QList<int> found;
+                        for (int i = 1; i < box->count(); ++i)
+                            if (box->itemText(i).contains(typedText, Qt::CaseInsensitive)) found.append(i);
+                        return found;
+                    }();
+                    if (holding.size() == 1) at = holding.front();
+                }
                 if (at < 0) {
                     const int stored = box->findData(rows_[index].base);
                     box->setCurrentIndex(stored < 0 ? 0 : stored);
@@ -278,7 +307,14 @@ QWidget *RecordEditor::makeValue(Row &row) {
                 }
                 box->setCurrentIndex(at);
                 choose(at);
-            });
+            };
+            connect(box->lineEdit(), &QLineEdit::returnPressed, this, finish);
+            connect(box->completer(), qOverload<const QString &>(&QCompleter::activated), this, finish);
+            // Leaving the field ends the typing, also while the filtered list is open (the line
+            // edit then says nothing itself).
+            auto *watcher = new LeaveWatcher(finish, box);
+            box->installEventFilter(watcher);
+            box->lineEdit()->installEventFilter(watcher);
         }
         return box;
     }
@@ -417,6 +453,12 @@ void RecordEditor::refresh() {
 QWidget *RecordEditor::valueWidget(const QString &label) const {
     for (const Row &row : rows_)
         if (row.spec.label == label) return row.value;
+    return nullptr;
+}
+
+QWidget *RecordEditor::valueWidget(const QString &section, const QString &label) const {
+    for (const Row &row : rows_)
+        if (row.section == section && row.spec.label == label) return row.value;
     return nullptr;
 }
 

@@ -64,6 +64,8 @@ public:
 
     // For tests: the value widget of the row with this label (the first one), or null.
     QWidget *valueWidget(const QString &label) const;
+    // The value widget of the row with this label in the section with this title, or null.
+    QWidget *valueWidget(const QString &section, const QString &label) const;
 
 signals:
     // A write failed; `label` names the row. The typed value stays on screen.
