@@ -25,6 +25,7 @@
 #include "Views/Common/AppStyle.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Member/MemberPage.h"
+#include "Views/Member/RecordEditor.h"
 #include "Views/Questionnaire/QuestionnaireReviewPage.h"
 #include "Views/Updates/UpdateSheet.h"
 #include "Views/Import/ProfileImportSheet.h"
@@ -105,6 +106,9 @@ int main(int argc, char **argv) {
             detail->setTab(MemberPage::Tab::profile);
             detail->setEditing(true);
             ok &= shoot(window, out, "member-editing");
+            // The declarations, each unanswered until the applicant answers it.
+            detail->profileEditor()->showSection(QStringLiteral("背景声明 Background information"));
+            ok &= shoot(window, out, "member-declarations");
             detail->setEditing(false);
 
             // The questionnaire review of a browser-printed export whose option marks are drawn:
@@ -327,6 +331,23 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "no member screen\n");
             ok = false;
         }
+    }
+
+    // A visitor's application: the trip, its purpose and the two contacts in Canada, being edited.
+    for (const CaseItem &c : store.cases()) {
+        auto visitor = std::find_if(c.members.begin(), c.members.end(), [](const MemberItem &m) {
+            return m.application.kind == ApplicationKind::visit;
+        });
+        if (visitor == c.members.end()) continue;
+        store.setSelection(visitor->folder);
+        settle();
+        if (auto *page = qobject_cast<MemberPage *>(window.rootView()->detailPage())) {
+            page->setTab(MemberPage::Tab::application);
+            page->setEditing(true);
+            ok &= shoot(window, out, "member-visit");
+            page->setEditing(false);
+        }
+        break;
     }
     return ok ? 0 : 1;
 }

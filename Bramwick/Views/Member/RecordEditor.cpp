@@ -456,6 +456,15 @@ QWidget *RecordEditor::valueWidget(const QString &label) const {
     return nullptr;
 }
 
+void RecordEditor::showSection(const QString &title) {
+    for (const auto &[header, text] : headers_)
+        if (header && text == title) {
+            content_->adjustSize();
+            verticalScrollBar()->setValue(header->y());
+            return;
+        }
+}
+
 QWidget *RecordEditor::valueWidget(const QString &section, const QString &label) const {
     for (const Row &row : rows_)
         if (row.section == section && row.spec.label == label) return row.value;

@@ -62,6 +62,9 @@ public:
     static int labelWidthFor(int rowWidth);
     int labelWidth() const { return labelWidthFor(rowWidth_); }
 
+    // Scrolls the section with this title to the top.
+    void showSection(const QString &title);
+
     // For tests: the value widget of the row with this label (the first one), or null.
     QWidget *valueWidget(const QString &label) const;
     // The value widget of the row with this label in the section with this title, or null.
