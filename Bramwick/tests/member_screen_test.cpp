@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -447,6 +449,23 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     EXPECT_EQ(readMemberProfile(fresh)->name.family, demoProfile().name.family);
     EXPECT_FALSE(loadFormValues(fresh, "IMM1295").empty());
     delete pdfSheet;
+}
+
+// Scrolling the rows with the wheel never changes a choice the pointer passes over.
+TEST_F(MemberScreen, TheWheelOverAListScrollsTheRowsAndKeepsTheChoice) {
+    detail_->setEditing(true);
+    RecordEditor *editor = detail_->profileEditor();
+    auto *sex = qobject_cast<QComboBox *>(editor->valueWidget(QStringLiteral("性别 Sex")));
+    ASSERT_TRUE(sex);
+    const int chosen = sex->currentIndex();
+    const int scrolled = editor->verticalScrollBar()->value();
+    const QPointF at(sex->width() / 2.0, sex->height() / 2.0);
+    QWheelEvent wheel(at, sex->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sex, &wheel);
+    EXPECT_EQ(sex->currentIndex(), chosen);
+    EXPECT_GT(editor->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(profileOnDisk().sex, demoProfile().sex);
 }
 
 TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {

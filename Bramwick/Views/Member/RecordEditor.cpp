@@ -268,6 +268,9 @@ QWidget *RecordEditor::makeValue(Row &row) {
             current = box->count() - 1;
         }
         box->setCurrentIndex(current);
+        // The wheel scrolls the rows: it changes a choice only once the list has the focus.
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
         // The choice at `i` is the row's value; rows that depend on it appear or go at once.
         auto choose = [this, index, box](int i) {
             if (building_ || i < 0 || index >= rows_.size()) return;
@@ -480,6 +483,13 @@ bool RecordEditor::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)) commitPending();
+    if (event->type() == QEvent::Wheel) {
+        auto *list = qobject_cast<QComboBox *>(watched);
+        if (list && !list->hasFocus()) {
+            QCoreApplication::sendEvent(verticalScrollBar(), event);
+            return true;
+        }
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 
