@@ -84,5 +84,5 @@ ImportedRecords inMembersWords(const ImportedRecords &imported, const ClientProf
     application.kind = imported.application.kind;
     application.program = imported.application.program;
     application.extraForms = imported.application.extraForms;
-    return {std::move(profile), std::move(application)};
+    return {std::move(profile), std::move(application), imported.switches};
 }
