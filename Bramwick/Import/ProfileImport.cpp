@@ -390,8 +390,11 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
         setIfGiven(p.residence.status, in.residence->status);
         setIfGiven(p.residence.other, in.residence->other);
     }
+    // A row that carries nothing (every member null or empty) is no row: it never replaces the
+    // member's rows.
     if (in.previousResidences)
-        for (const ResidenceI &g : *in.previousResidences) p.previousResidences.push_back(residence(g));
+        for (const ResidenceI &g : *in.previousResidences)
+            if (Residence r = residence(g); !(r == Residence{})) p.previousResidences.push_back(std::move(r));
     if (in.applyingFrom) p.applyingFrom = residence(*in.applyingFrom);
     if (in.mailing) setAddress(p.mailing, *in.mailing);
     if (in.residential) setAddress(p.residential, *in.residential);
@@ -408,7 +411,8 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
             setIfGiven(e.province, g.province);
             setIfGiven(e.from, g.from);
             setIfGiven(e.to, g.to);
-            p.employment.push_back(std::move(e));
+            if (!(e.occupation + e.employer + e.city + e.country + e.province + e.from + e.to).empty())
+                p.employment.push_back(std::move(e));
         }
     if (in.education)
         for (const EducationI &g : *in.education) {
@@ -420,7 +424,8 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
             setIfGiven(e.province, g.province);
             setIfGiven(e.from, g.from);
             setIfGiven(e.to, g.to);
-            p.education.push_back(std::move(e));
+            if (!(e.field + e.school + e.city + e.country + e.province + e.from + e.to).empty())
+                p.education.push_back(std::move(e));
         }
     if (in.background) {
         const BackgroundI &g = *in.background;

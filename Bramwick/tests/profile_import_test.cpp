@@ -265,6 +265,9 @@ TEST(MergeImported, AJSONTextChangesOnlyWhatItCarries) {
         {R"({"background": {"military": null, "criminal": null, "illTreatment": true}})", {"background.illTreatment"}, {}},
         {R"({"background": {"military": true}})", {"background.military"}, {}},
         {R"({"employment": [], "education": null, "previousResidences": []})", {}, {}},
+        // The template's rows left as they are, or with nothing known.
+        {R"({"employment": [{"occupation": null, "employer": ""}], "education": [{}], "previousResidences": [{"country": null}]})",
+         {}, {}},
         {R"({"residence": {"from": "1999-09-09", "other": "Visitor"}})", {"residence.other"}, {}},
         {R"({"phone": {"number": "5551234"}, "mailing": {"district": "Chaoyang"}})",
          {"mailing.district", "phone.number"}, {}},
@@ -320,12 +323,14 @@ TEST(ImportPrompt, TheExactTextOfTheCopyButton) {
               std::string_view::npos);
     EXPECT_EQ(prompt.find(": false"), std::string_view::npos) << "no answer is given in advance";
     EXPECT_TRUE(prompt.ends_with("【客户原始信息】：\n（把客户发来的资料粘在这里）"));
-    // The template inside the prompt is itself an import text that parses, and answers nothing.
+    // The template inside the prompt is itself an import text that parses, and carries nothing:
+    // no answer, no switch, no row.
     const ImportParse parsed = parseImportJSON(promptTemplate());
     ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
     EXPECT_EQ(parsed.records->profile.background, Background{});
     EXPECT_EQ(parsed.records->switches, (GivenSwitches{false, false}));
-    ASSERT_EQ(parsed.records->profile.employment.size(), 1u);
+    EXPECT_TRUE(parsed.records->profile.employment.empty());
+    EXPECT_TRUE(parsed.records->profile.previousResidences.empty());
 }
 
 }  // namespace
