@@ -529,9 +529,14 @@ TEST(AssistantConversation, FollowsTheRecordsAndSaysWhatItCouldNotCheck) {
         for (const AIMessage &m : messages) out << m.text;
         return out;
     };
-    EXPECT_EQ(texts(AIChatPanel::conversation(QStringLiteral("孙七"), work, "2026-12-13", nullptr, true)),
+    const auto unread = AIChatPanel::conversation(QStringLiteral("孙七"), work, "2026-12-13", nullptr, true);
+    EXPECT_EQ(texts(unread),
               (QStringList{"帮我校对一下「孙七」的 IMM 1295。", "读不到 IMM 1295 的字段说明，未核对声明问题和必填项。",
                            "护照 2027-06-30 到期，不晚于工作结束日 2028-01-01：护照须在整个停留期内有效。"}));
+    ASSERT_EQ(unread.size(), 3u);
+    EXPECT_EQ(unread[1].role, AIMessage::Role::note) << "what was not checked carries no verdict";
+    EXPECT_EQ(unread[2].role, AIMessage::Role::check);
+    EXPECT_EQ(unread[2].severity, MemberFinding::Severity::problem);
     CheckedRecords broken = work;
     broken.problem = QStringLiteral("不是有效的 JSON");
     EXPECT_EQ(texts(AIChatPanel::conversation(std::nullopt, broken, "2026-12-13", nullptr)),

@@ -14,10 +14,13 @@ using namespace Typography;
 namespace {
 
 // A check of the records: the application's own tag and a mark of how serious it is, over the text,
-// on the control background with a bar of the mark's colour at the leading edge.
+// on the control background with a bar of the mark's colour at the leading edge. A note has the tag
+// and no mark.
 QWidget *checkBubble(const AIMessage &message, QLabel *text) {
     using Severity = MemberFinding::Severity;
-    const QColor colour = message.severity == Severity::problem   ? Icons::errorRed()
+    const bool note = message.role == AIMessage::Role::note;
+    const QColor colour = note                                    ? Icons::secondaryText()
+                          : message.severity == Severity::problem ? Icons::errorRed()
                           : message.severity == Severity::missing ? Icons::warningOrange()
                                                                   : Icons::successGreen();
     const QString mark = message.severity == Severity::problem   ? QStringLiteral("⚠ 需处理")
@@ -45,6 +48,7 @@ QWidget *checkBubble(const AIMessage &message, QLabel *text) {
     QPalette p = severity->palette();
     p.setColor(QPalette::WindowText, colour);
     severity->setPalette(p);
+    severity->setVisible(!note);
     head->addWidget(severity);
     head->addStretch(1);
     v->addLayout(head);
@@ -68,7 +72,7 @@ AIBubble::AIBubble(const AIMessage &message, QWidget *parent) : QWidget(parent),
     // A word-wrapped label estimates its height at its narrowest width; a realistic narrowest width
     // keeps the conversation from scrolling when everything fits.
     label_->setMinimumWidth(200);
-    if (message.role == AIMessage::Role::check) {
+    if (message.role == AIMessage::Role::check || message.role == AIMessage::Role::note) {
         h->addWidget(checkBubble(message, label_), 100);
         return;
     }

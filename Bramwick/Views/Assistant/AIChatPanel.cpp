@@ -67,7 +67,7 @@ std::vector<AIMessage> AIChatPanel::conversation(const std::optional<QString> &c
         return msg;
     };
     if (!records)
-        return {m(R::check, QStringLiteral("选中一位成员后，这里列出本程序按其资料做的检查：护照有效期、行程日期、资金、"
+        return {m(R::note, QStringLiteral("选中一位成员后，这里列出本程序按其资料做的检查：护照有效期、行程日期、资金、"
                                            "未回答的声明问题和表格必填项。"))};
     const QString who = clientName ? *clientName : QStringLiteral("当前客户");
     const QString formName = QString::fromStdString(applicationKindFormName(records->application.kind));
@@ -77,10 +77,8 @@ std::vector<AIMessage> AIChatPanel::conversation(const std::optional<QString> &c
         return out;
     }
     if (!form)
-        out.push_back(m(R::check,
-                        formUnread ? QStringLiteral("读不到 %1 的字段说明，未核对声明问题和必填项。").arg(formName)
-                                   : QStringLiteral("正在读取 %1 的问题，稍后核对声明问题和必填项…").arg(formName),
-                        formUnread ? Severity::missing : Severity::fine));
+        out.push_back(m(R::note, formUnread ? QStringLiteral("读不到 %1 的字段说明，未核对声明问题和必填项。").arg(formName)
+                                            : QStringLiteral("正在读取 %1 的问题，稍后核对声明问题和必填项…").arg(formName)));
     for (const MemberFinding &f : memberChecks(records->profile, records->application, today, form))
         out.push_back(m(R::check, QString::fromStdString(f.text), f.severity));
     return out;
