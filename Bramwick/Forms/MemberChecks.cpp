@@ -130,6 +130,7 @@ void checkForm(const ClientProfile &profile, const VisaApplication &application,
 FormQuestions formQuestions(const FormMapping &form, const std::vector<BWFieldSpec> &schema) {
     FormQuestions out{form.id, {}};
     std::map<std::string, std::size_t> at;
+    std::vector<const BWFieldSpec *> specs;  // each question's first field
     for (const BWFieldSpec &spec : schema) {
         const auto mapped = form.fields.find(spec.path);
         if (mapped == form.fields.end()) continue;
@@ -141,6 +142,19 @@ FormQuestions formQuestions(const FormMapping &form, const std::vector<BWFieldSp
         const QuestionText text = questionText(spec);
         at.emplace(key, out.questions.size());
         out.questions.push_back({key, text.known() ? text.zh : spec.label, spec.required});
+        specs.push_back(&spec);
+    }
+    // Words the form uses for more than one question ("城市/镇" of a job, of a school) name their
+    // part of the form, and their row.
+    std::map<std::string, int> uses;
+    for (const FormQuestion &q : out.questions) ++uses[q.words];
+    for (std::size_t i = 0; i < out.questions.size(); ++i) {
+        FormQuestion &q = out.questions[i];
+        if (uses[q.words] < 2) continue;
+        const BWFieldSpec &spec = *specs[i];
+        const std::string part = sectionTitle(spec.section).zh;
+        if (!part.empty() && q.words.compare(0, part.size(), part) != 0) q.words = part + " · " + q.words;
+        if (spec.row > 0) q.words += " 第" + std::to_string(spec.row) + "行";
     }
     return out;
 }

@@ -133,6 +133,12 @@ TEST(MemberChecks, TheFormsOwnQuestions) {
         };
         EXPECT_TRUE(asks("bg.criminal")) << id;
         EXPECT_TRUE(asks("passport.expires")) << id;
+        // The questions the checks list read apart.
+        std::set<std::string> words;
+        for (const FormQuestion &q : form.questions)
+            if (q.required || q.key.starts_with("bg.")) {
+                EXPECT_TRUE(words.insert(q.words).second) << id << ": two questions read " << q.words;
+            }
 
         ClientProfile bare;
         bare.name.family = "LI";
