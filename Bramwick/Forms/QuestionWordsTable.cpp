@@ -372,6 +372,9 @@ const std::vector<PathEntry> &pathTable() {
         {"form1.Page2.MaritalStatus.SectionA.PrevSpouseDOB.DOBYear", "11C", 0, "前配偶出生日期 年", "Previous spouse's date of birth: year"},
         {"form1.Page2.MaritalStatus.SectionA.PrevSpouseDOB.DOBMonth", "11C", 0, "前配偶出生日期 月", "Previous spouse's date of birth: month"},
         {"form1.Page2.MaritalStatus.SectionA.PrevSpouseDOB.DOBDay", "11C", 0, "前配偶出生日期 日", "Previous spouse's date of birth: day"},
+        // The work permit form words its language test as the question before it (11 A).
+        {"form1.Page2.MaritalStatus.SectionA.Languages.LanguageTest", "1D", 0, "是否参加过指定机构的英语或法语水平考试",
+         "Language test taken"},
         {"form1.Page2.USCard.q1.usCardIndicator", "1", 0, "是否为美国合法永久居民", "US permanent resident"},
         {"form1.Page3.Occupation.OccupationRow1.FromYear", "", 1, "工作经历 起始年", "From: year"},
         {"form1.Page3.PageWrapper.Occupation.OccupationRow1.FromYear", "", 1, "工作经历 起始年", "From: year"},

@@ -333,6 +333,7 @@ QString mergeValueText(MergedFileKind kind, const std::string &key, const std::o
         }
         return rows.join(v.front().is_string() ? QStringLiteral("、") : QStringLiteral("\n"));
     }
-    if (v.is_null()) return QStringLiteral("（空）");
+    // In a profile only a yes/no question is ever null: the applicant has not answered it.
+    if (v.is_null()) return kind == MergedFileKind::profile ? QStringLiteral("（未回答）") : QStringLiteral("（空）");
     return QString::fromStdString(v.dump());
 }

@@ -50,5 +50,5 @@ std::optional<std::string> mergedText(const ConflictMerge &merge, const std::vec
                                       QString &problem);
 
 // A field's value as the merge sheet shows it ("（无）" for a side without it, "（空）" for an
-// empty text, 是/否, a list one row a line).
+// empty text, 是/否, "（未回答）" for a question not answered, a list one row a line).
 QString mergeValueText(MergedFileKind kind, const std::string &key, const std::optional<nlohmann::json> &value);

@@ -3,5 +3,5 @@
 // information into the import JSON, with the template of that JSON.
 #include <string_view>
 
-// UTF-8; 36 lines, the last one without a line break.
+// UTF-8; 74 lines, the last one without a line break.
 std::string_view importPrompt();

@@ -27,12 +27,18 @@ const std::pair<const char *, YesNo Background::*> kDerivedFlags[] = {
     {"bg.previouslyMarried", &Background::previouslyMarried},
 };
 
-// Whether every answer of the form under `prefix` ("emp.", "edu.": the first row of a list) is
-// the member's.
-bool rowIsTheMembers(const ConceptMap &theirs, const ConceptMap &ours, const std::string &prefix,
-                     const std::map<std::string, std::vector<BWFieldOption>> &options) {
+// The rows of each list the forms hold, by the prefix of their keys: the first rows of the list.
+const std::vector<std::string> kJobRows = {"emp.", "emp2.", "emp3."};
+const std::vector<std::string> kSchoolRows = {"edu."};
+const std::vector<std::string> kPreviousCountryRows = {"prevCOR1.", "prevCOR2."};
+
+// Whether every answer of the form in the rows under `prefixes` is the member's.
+bool rowsAreTheMembers(const ConceptMap &theirs, const ConceptMap &ours, const std::vector<std::string> &prefixes,
+                       const std::map<std::string, std::vector<BWFieldOption>> &options) {
     for (const auto &[key, value] : theirs) {
-        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        const bool inRows = std::any_of(prefixes.begin(), prefixes.end(),
+                                        [&key](const std::string &p) { return key.compare(0, p.size(), p) == 0; });
+        if (!inRows) continue;
         auto own = ours.find(key);
         auto list = options.find(key);
         if (!sameAnswer(value, own == ours.end() ? std::string() : own->second,
@@ -77,12 +83,17 @@ ImportedRecords inMembersWords(const ImportedRecords &imported, const ClientProf
     // What the concepts do not carry stays as the import had it.
     profile.displayName = imported.profile.displayName;
     profile.nameNative = imported.profile.nameNative;
-    // The form holds the first row of each list: when that row is the member's, the member's
-    // rows stay as they are (their ids, their fields the form does not ask, the rows after it).
-    profile.employment = rowIsTheMembers(theirs, ours, "emp.", options) ? member.employment : imported.profile.employment;
-    profile.education = rowIsTheMembers(theirs, ours, "edu.", options) ? member.education : imported.profile.education;
+    // The form holds the first rows of each list: when those rows are the member's, the member's
+    // rows stay as they are (their ids, their fields the form does not ask, the rows after them).
+    profile.employment =
+        rowsAreTheMembers(theirs, ours, kJobRows, options) ? member.employment : imported.profile.employment;
+    profile.education =
+        rowsAreTheMembers(theirs, ours, kSchoolRows, options) ? member.education : imported.profile.education;
+    profile.previousResidences = rowsAreTheMembers(theirs, ours, kPreviousCountryRows, options)
+                                     ? member.previousResidences
+                                     : imported.profile.previousResidences;
     application.kind = imported.application.kind;
     application.program = imported.application.program;
     application.extraForms = imported.application.extraForms;
-    return {std::move(profile), std::move(application)};
+    return {std::move(profile), std::move(application), imported.switches};
 }

@@ -3,8 +3,8 @@
 // form's lists and yes/no questions ("M Male" becomes the option "M", "China" the country code,
 // education rows make "has education" yes); reading that form back must not rewrite the records
 // in the form's words. So a value that names the same option as the member's, or that the fill
-// made from the member's records, is taken as the member's own text; when the list row the form
-// holds is the member's first, the member's rows stay as they are (ids and all).
+// made from the member's records, is taken as the member's own text; when the rows of a list the
+// form holds are the member's first rows, the member's rows stay as they are (ids and all).
 #include <map>
 #include <string>
 #include <vector>

@@ -25,7 +25,14 @@ FilledFormRead readDumpedValues(const DumpedValues &dumped, const std::vector<Fo
     if (!form) return {std::nullopt, kUnrecognisedFormText};
     auto [concepts, own] = splitDumpedValues(*form, dumped, schemaOf(form->id));
     auto [profile, application] = recordsFromConcepts(concepts);
-    return {FilledFormReading{std::move(*form), {std::move(profile), std::move(application)}, std::move(own)}, {}};
+    // A form left half filled may not answer the two switches; then the member's answers stay.
+    auto answered = [&concepts](const char *key) {
+        const auto it = concepts.find(key);
+        return it != concepts.end() && !it->second.empty();
+    };
+    const GivenSwitches switches{answered("sameAsCOR"), answered("residentialSameAsMailing")};
+    return {FilledFormReading{std::move(*form), {std::move(profile), std::move(application), switches}, std::move(own)},
+            {}};
 }
 
 FilledFormRead readFilledForm(const std::string &pdfPath) {

@@ -45,5 +45,5 @@ struct PdfImportResult {
 };
 
 // readFilledForm, then the form's own values merged into the member's values file. The records
-// are for the caller to merge into the member (mergeProfile, then mergeApplication).
+// are for the caller to merge into the member (mergeImported).
 PdfImportResult importFilledPdf(const QString &memberFolder, const QString &pdfPath);

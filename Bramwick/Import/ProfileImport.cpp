@@ -132,59 +132,86 @@ std::optional<Record> record(const json &obj, const std::string &at, const char 
     return read(*v, path);
 }
 
-PassportI readPassport(const json &j, const std::string &at) {
+NameI readName(const json &j, const std::string &at) { return {text(j, at, "family"), text(j, at, "given")}; }
+
+DocumentI readDocument(const json &j, const std::string &at) {
     return {text(j, at, "number"), text(j, at, "country"), text(j, at, "issued"), text(j, at, "expires")};
 }
 
+USDocI readUSDoc(const json &j, const std::string &at) { return {text(j, at, "number"), text(j, at, "expires")}; }
+
 ResidenceI readResidence(const json &j, const std::string &at) {
-    return {text(j, at, "country"), text(j, at, "status")};
+    return {text(j, at, "country"), text(j, at, "status"), text(j, at, "from"), text(j, at, "to"), text(j, at, "other")};
 }
 
 AddressI readAddress(const json &j, const std::string &at) {
-    return {text(j, at, "street"), text(j, at, "city"), text(j, at, "country")};
+    return {text(j, at, "poBox"), text(j, at, "apt"),        text(j, at, "streetNo"),
+            text(j, at, "street"), text(j, at, "city"),      text(j, at, "province"),
+            text(j, at, "postalCode"), text(j, at, "country"), text(j, at, "district")};
+}
+
+PhoneI readPhone(const json &j, const std::string &at) {
+    return {text(j, at, "type"), text(j, at, "countryCode"), text(j, at, "number"), text(j, at, "ext")};
+}
+
+PreviousMarriageI readPreviousMarriage(const json &j, const std::string &at) {
+    return {record<NameI>(j, at, "name", readName), text(j, at, "dob"), text(j, at, "relationship"),
+            text(j, at, "from"), text(j, at, "to")};
 }
 
 EmploymentI readEmployment(const json &j, const std::string &at) {
     return {text(j, at, "occupation"), text(j, at, "employer"), text(j, at, "city"), text(j, at, "country"),
-            text(j, at, "from")};
+            text(j, at, "province"),   text(j, at, "from"),     text(j, at, "to")};
 }
+
+EducationI readEducation(const json &j, const std::string &at) {
+    return {text(j, at, "field"),    text(j, at, "school"), text(j, at, "city"), text(j, at, "country"),
+            text(j, at, "province"), text(j, at, "from"),   text(j, at, "to")};
+}
+
+#define BW_IMPORT_ANSWERS(X)                                                                                 \
+    X(usedOtherName) X(livedOtherCountry) X(previouslyMarried) X(languageTestTaken) X(hasNationalID)        \
+    X(hasUSPRCard) X(hasEducation) X(currentlyEmployed) X(military) X(govPosition) X(criminal)              \
+    X(medicalCondition) X(refusedVisa) X(overstayed) X(previouslyApplied) X(tuberculosisContact)            \
+    X(violentOrganisation) X(illTreatment)
+#define BW_IMPORT_DETAILS(X) X(medicalDetails) X(refusalDetails) X(criminalDetails) X(militaryDetails)
+#define BW_IMPORT_APPLICATION_TEXTS(X)                                                                       \
+    X(visaType) X(purpose) X(purposeOther) X(visitFrom) X(visitTo) X(funds) X(contactName)                  \
+    X(contactRelationship) X(contactAddress) X(contact2Name) X(contact2Relationship) X(contact2Address)     \
+    X(workPermitType) X(employerName) X(employerAddress) X(workProvince) X(workCity) X(workAddress)         \
+    X(jobTitle) X(jobDuties) X(workFrom) X(workTo) X(lmia)
 
 BackgroundI readBackground(const json &j, const std::string &at) {
     BackgroundI b;
-    b.usedOtherName = flag(j, at, "usedOtherName");
-    b.livedOtherCountry = flag(j, at, "livedOtherCountry");
-    b.previouslyMarried = flag(j, at, "previouslyMarried");
-    b.languageTestTaken = flag(j, at, "languageTestTaken");
-    b.hasNationalID = flag(j, at, "hasNationalID");
-    b.hasUSPRCard = flag(j, at, "hasUSPRCard");
-    b.hasEducation = flag(j, at, "hasEducation");
-    b.currentlyEmployed = flag(j, at, "currentlyEmployed");
-    b.military = flag(j, at, "military");
-    b.govPosition = flag(j, at, "govPosition");
-    b.criminal = flag(j, at, "criminal");
-    b.medicalCondition = flag(j, at, "medicalCondition");
-    b.refusedVisa = flag(j, at, "refusedVisa");
-    b.overstayed = flag(j, at, "overstayed");
-    b.previouslyApplied = flag(j, at, "previouslyApplied");
+#define X(f) b.f = flag(j, at, #f);
+    BW_IMPORT_ANSWERS(X)
+#undef X
+#define X(f) b.f = text(j, at, #f);
+    BW_IMPORT_DETAILS(X)
+#undef X
     return b;
 }
 
 ApplicationI readApplication(const json &j, const std::string &at) {
-    return {text(j, at, "visaType"),       text(j, at, "purpose"),     text(j, at, "visitFrom"),
-            text(j, at, "visitTo"),        text(j, at, "funds"),       text(j, at, "contactName"),
-            text(j, at, "contactAddress")};
+    ApplicationI a;
+#define X(f) a.f = text(j, at, #f);
+    BW_IMPORT_APPLICATION_TEXTS(X)
+#undef X
+    return a;
 }
 
-std::optional<std::vector<EmploymentI>> employmentList(const json &obj) {
-    const json *v = given(obj, "employment");
+// The list at obj[key], each element an object read by `read`, or none when not given.
+template <class Row, class Read>
+std::optional<std::vector<Row>> list(const json &obj, const char *key, Read read) {
+    const json *v = given(obj, key);
     if (!v) return std::nullopt;
-    if (!v->is_array()) wrongType("employment", "数组", *v);
-    std::vector<EmploymentI> rows;
+    if (!v->is_array()) wrongType(key, "数组", *v);
+    std::vector<Row> rows;
     for (std::size_t i = 0; i < v->size(); ++i) {
         const json &element = (*v)[i];
-        const std::string path = "employment[" + std::to_string(i) + "]";
+        const std::string path = std::string(key) + "[" + std::to_string(i) + "]";
         if (!element.is_object()) wrongType(path, "对象", element);
-        rows.push_back(readEmployment(element, path));
+        rows.push_back(read(element, path));
     }
     return rows;
 }
@@ -196,6 +223,7 @@ ProfileImport readProfileImport(const json &j) {
     p.displayName = text(j, top, "displayName");
     p.familyName = text(j, top, "familyName");
     p.givenName = text(j, top, "givenName");
+    p.aliasName = record<NameI>(j, top, "aliasName", readName);
     p.nameNative = text(j, top, "nameNative");
     p.uci = text(j, top, "uci");
     p.sex = text(j, top, "sex");
@@ -203,14 +231,28 @@ ProfileImport readProfileImport(const json &j) {
     p.birthCity = text(j, top, "birthCity");
     p.birthCountry = text(j, top, "birthCountry");
     p.citizenship = text(j, top, "citizenship");
+    p.email = text(j, top, "email");
     p.maritalStatus = text(j, top, "maritalStatus");
+    p.spouseName = record<NameI>(j, top, "spouseName", readName);
+    p.dateOfMarriage = text(j, top, "dateOfMarriage");
+    p.previousMarriage = record<PreviousMarriageI>(j, top, "previousMarriage", readPreviousMarriage);
     p.nativeLanguage = text(j, top, "nativeLanguage");
     p.ableToCommunicate = text(j, top, "ableToCommunicate");
+    p.mostAtEase = text(j, top, "mostAtEase");
     p.serviceLanguage = text(j, top, "serviceLanguage");
-    p.passport = record<PassportI>(j, top, "passport", readPassport);
+    p.passport = record<PassportI>(j, top, "passport", readDocument);
+    p.nationalID = record<DocumentI>(j, top, "nationalID", readDocument);
+    p.usCard = record<USDocI>(j, top, "usCard", readUSDoc);
     p.residence = record<ResidenceI>(j, top, "residence", readResidence);
+    p.previousResidences = list<ResidenceI>(j, "previousResidences", readResidence);
+    p.applyingFrom = record<ResidenceI>(j, top, "applyingFrom", readResidence);
     p.mailing = record<AddressI>(j, top, "mailing", readAddress);
-    p.employment = employmentList(j);
+    p.residential = record<AddressI>(j, top, "residential", readAddress);
+    p.phone = record<PhoneI>(j, top, "phone", readPhone);
+    p.altPhone = record<PhoneI>(j, top, "altPhone", readPhone);
+    p.fax = record<PhoneI>(j, top, "fax", readPhone);
+    p.employment = list<EmploymentI>(j, "employment", readEmployment);
+    p.education = list<EducationI>(j, "education", readEducation);
     p.background = record<BackgroundI>(j, top, "background", readBackground);
     p.application = record<ApplicationI>(j, top, "application", readApplication);
     p.sameAsCOR = flag(j, top, "sameAsCOR");
@@ -230,6 +272,47 @@ std::string parserMessage(const char *what) {
 
 void setIfGiven(std::string &field, const std::optional<std::string> &value) {
     if (value) field = *value;
+}
+
+void setName(Name &n, const NameI &g) {
+    setIfGiven(n.family, g.family);
+    setIfGiven(n.given, g.given);
+}
+
+template <class Doc> void setDocument(Doc &d, const DocumentI &g) {
+    setIfGiven(d.number, g.number);
+    setIfGiven(d.country, g.country);
+    setIfGiven(d.issued, g.issued);
+    setIfGiven(d.expires, g.expires);
+}
+
+Residence residence(const ResidenceI &g) {
+    Residence r;
+    setIfGiven(r.country, g.country);
+    setIfGiven(r.status, g.status);
+    setIfGiven(r.from, g.from);
+    setIfGiven(r.to, g.to);
+    setIfGiven(r.other, g.other);
+    return r;
+}
+
+void setAddress(Address &a, const AddressI &g) {
+    setIfGiven(a.poBox, g.poBox);
+    setIfGiven(a.apt, g.apt);
+    setIfGiven(a.streetNo, g.streetNo);
+    setIfGiven(a.street, g.street);
+    setIfGiven(a.city, g.city);
+    setIfGiven(a.province, g.province);
+    setIfGiven(a.postalCode, g.postalCode);
+    setIfGiven(a.country, g.country);
+    setIfGiven(a.district, g.district);
+}
+
+void setPhone(Phone &p, const PhoneI &g) {
+    setIfGiven(p.type, g.type);
+    setIfGiven(p.countryCode, g.countryCode);
+    setIfGiven(p.number, g.number);
+    setIfGiven(p.ext, g.ext);
 }
 
 constexpr std::string_view kFence = "```";
@@ -271,6 +354,7 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
     setIfGiven(p.displayName, in.displayName);
     setIfGiven(p.name.family, in.familyName);
     setIfGiven(p.name.given, in.givenName);
+    if (in.aliasName) setName(p.aliasName, *in.aliasName);
     setIfGiven(p.nameNative, in.nameNative);
     setIfGiven(p.uci, in.uci);
     setIfGiven(p.sex, in.sex);
@@ -278,52 +362,83 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
     setIfGiven(p.birthCity, in.birthCity);
     setIfGiven(p.birthCountry, in.birthCountry);
     setIfGiven(p.citizenship, in.citizenship);
+    setIfGiven(p.email, in.email);
     setIfGiven(p.maritalStatus, in.maritalStatus);
+    if (in.spouseName) setName(p.spouseName, *in.spouseName);
+    setIfGiven(p.dateOfMarriage, in.dateOfMarriage);
+    if (in.previousMarriage) {
+        const PreviousMarriageI &g = *in.previousMarriage;
+        if (g.name) setName(p.previousMarriage.name, *g.name);
+        setIfGiven(p.previousMarriage.dob, g.dob);
+        setIfGiven(p.previousMarriage.relationship, g.relationship);
+        setIfGiven(p.previousMarriage.from, g.from);
+        setIfGiven(p.previousMarriage.to, g.to);
+    }
     setIfGiven(p.nativeLanguage, in.nativeLanguage);
     setIfGiven(p.ableToCommunicate, in.ableToCommunicate);
+    setIfGiven(p.mostAtEase, in.mostAtEase);
     setIfGiven(p.serviceLanguage, in.serviceLanguage);
-    if (in.passport) {
-        const PassportI &g = *in.passport;
-        p.passport = {g.number.value_or(""), g.country.value_or(""), g.issued.value_or(""), g.expires.value_or("")};
+    if (in.passport) setDocument(p.passport, *in.passport);
+    if (in.nationalID) setDocument(p.nationalID, *in.nationalID);
+    if (in.usCard) {
+        setIfGiven(p.usCard.number, in.usCard->number);
+        setIfGiven(p.usCard.expires, in.usCard->expires);
     }
-    if (in.residence) p.residence = {in.residence->country.value_or(""), in.residence->status.value_or(""), "", ""};
-    if (in.mailing) {
-        p.mailing = Address{};
-        p.mailing.street = in.mailing->street.value_or("");
-        p.mailing.city = in.mailing->city.value_or("");
-        p.mailing.country = in.mailing->country.value_or("");
+    // The current residence's dates are the member's own: an import never brings them.
+    if (in.residence) {
+        setIfGiven(p.residence.country, in.residence->country);
+        setIfGiven(p.residence.status, in.residence->status);
+        setIfGiven(p.residence.other, in.residence->other);
     }
-    if (in.employment) {
-        p.employment.clear();
+    // A row that carries nothing (every member null or empty) is no row: it never replaces the
+    // member's rows.
+    if (in.previousResidences)
+        for (const ResidenceI &g : *in.previousResidences)
+            if (Residence r = residence(g); !(r == Residence{})) p.previousResidences.push_back(std::move(r));
+    if (in.applyingFrom) p.applyingFrom = residence(*in.applyingFrom);
+    if (in.mailing) setAddress(p.mailing, *in.mailing);
+    if (in.residential) setAddress(p.residential, *in.residential);
+    if (in.phone) setPhone(p.phone, *in.phone);
+    if (in.altPhone) setPhone(p.altPhone, *in.altPhone);
+    if (in.fax) setPhone(p.fax, *in.fax);
+    if (in.employment)
         for (const EmploymentI &g : *in.employment) {
             EmploymentEntry e;
-            e.occupation = g.occupation.value_or("");
-            e.employer = g.employer.value_or("");
-            e.city = g.city.value_or("");
-            e.country = g.country.value_or("");
-            e.from = g.from.value_or("");
-            p.employment.push_back(std::move(e));
+            setIfGiven(e.occupation, g.occupation);
+            setIfGiven(e.employer, g.employer);
+            setIfGiven(e.city, g.city);
+            setIfGiven(e.country, g.country);
+            setIfGiven(e.province, g.province);
+            setIfGiven(e.from, g.from);
+            setIfGiven(e.to, g.to);
+            if (!(e.occupation + e.employer + e.city + e.country + e.province + e.from + e.to).empty())
+                p.employment.push_back(std::move(e));
         }
-    }
+    if (in.education)
+        for (const EducationI &g : *in.education) {
+            EducationEntry e;
+            setIfGiven(e.field, g.field);
+            setIfGiven(e.school, g.school);
+            setIfGiven(e.city, g.city);
+            setIfGiven(e.country, g.country);
+            setIfGiven(e.province, g.province);
+            setIfGiven(e.from, g.from);
+            setIfGiven(e.to, g.to);
+            if (!(e.field + e.school + e.city + e.country + e.province + e.from + e.to).empty())
+                p.education.push_back(std::move(e));
+        }
     if (in.background) {
         const BackgroundI &g = *in.background;
         Background &b = p.background;
-        b.usedOtherName = g.usedOtherName;
-        b.livedOtherCountry = g.livedOtherCountry;
-        b.previouslyMarried = g.previouslyMarried;
-        b.languageTestTaken = g.languageTestTaken;
-        b.hasNationalID = g.hasNationalID;
-        b.hasUSPRCard = g.hasUSPRCard;
-        b.hasEducation = g.hasEducation;
-        b.currentlyEmployed = g.currentlyEmployed;
-        b.military = g.military;
-        b.govPosition = g.govPosition;
-        b.criminal = g.criminal;
-        b.medicalCondition = g.medicalCondition;
-        b.refusedVisa = g.refusedVisa;
-        b.overstayed = g.overstayed;
-        b.previouslyApplied = g.previouslyApplied;
+#define X(f) b.f = g.f;
+        BW_IMPORT_ANSWERS(X)
+#undef X
+#define X(f) setIfGiven(b.f, g.f);
+        BW_IMPORT_DETAILS(X)
+#undef X
     }
+    // The switches default to yes, which is an answer: only those the text gives are given.
+    out.switches = {in.sameAsCOR.has_value(), in.residentialSameAsMailing.has_value()};
     if (in.sameAsCOR) p.sameAsCOR = *in.sameAsCOR;
     if (in.residentialSameAsMailing) p.residentialSameAsMailing = *in.residentialSameAsMailing;
     if (p.displayName.empty()) {
@@ -334,13 +449,9 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
     if (in.application) {
         const ApplicationI &g = *in.application;
         VisaApplication &a = out.application;
-        a.visaType = g.visaType.value_or("");
-        a.purpose = g.purpose.value_or("");
-        a.visitFrom = g.visitFrom.value_or("");
-        a.visitTo = g.visitTo.value_or("");
-        a.funds = g.funds.value_or("");
-        a.contactName = g.contactName.value_or("");
-        a.contactAddress = g.contactAddress.value_or("");
+#define X(f) setIfGiven(a.f, g.f);
+        BW_IMPORT_APPLICATION_TEXTS(X)
+#undef X
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Import/ProfileImport.h"
 #include "Model/RecordJSON.h"
 
 namespace {
@@ -97,7 +98,7 @@ std::vector<std::string> changes(const nlohmann::json &before, const nlohmann::j
 
 }  // namespace
 
-void mergeProfile(ClientProfile &m, const ClientProfile &i) {
+void mergeProfile(ClientProfile &m, const ClientProfile &i, const GivenSwitches &given) {
     take(m.displayName, i.displayName);
     take(m.nameNative, i.nameNative);
     take(m.uci, i.uci);
@@ -138,8 +139,8 @@ void mergeProfile(ClientProfile &m, const ClientProfile &i) {
     take(m.mailing.poBox, i.mailing.poBox);
     takeStreetAddress(m.mailing, i.mailing);
     takeStreetAddress(m.residential, i.residential);
-    m.sameAsCOR = i.sameAsCOR;
-    m.residentialSameAsMailing = i.residentialSameAsMailing;
+    if (given.sameAsCOR) m.sameAsCOR = i.sameAsCOR;
+    if (given.residentialSameAsMailing) m.residentialSameAsMailing = i.residentialSameAsMailing;
     takeList(m.employment, i.employment);
     takeList(m.education, i.education);
     takeBackground(m.background, i.background);
@@ -175,6 +176,11 @@ void mergeApplication(VisaApplication &m, const VisaApplication &i) {
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     m.extraForms = std::move(forms);
+}
+
+void mergeImported(ClientProfile &profile, VisaApplication &application, const ImportedRecords &imported) {
+    mergeProfile(profile, imported.profile, imported.switches);
+    mergeApplication(application, imported.application);
 }
 
 std::vector<std::string> changedFields(const ClientProfile &before, const ClientProfile &after) {

@@ -1,6 +1,7 @@
 #pragma once
 // The names a consultant reads for the fields of the archive's record files, by their dotted
-// name in the file ("name.family" -> "姓名 · 姓 Family name", "background.criminal" -> …).
+// name in the file ("name.family" -> "姓名 · 姓 Family name", "previousMarriage.name.given" ->
+// "前段婚姻 · 姓名 · 名 Given name", "background.criminal" -> …).
 #include <QString>
 #include <string>
 

@@ -26,8 +26,7 @@ MergedChanges mergeAndSave(const MemberRecords &member, const ImportedRecords &i
                            const std::vector<std::pair<QString, QByteArray>> &more) {
     ClientProfile profile = member.profile;
     VisaApplication application = member.application;
-    mergeProfile(profile, imported.profile);
-    mergeApplication(application, imported.application);
+    mergeImported(profile, application, imported);
     MergedChanges changes{changedFields(member.profile, profile), changedFields(member.application, application), {}, {}};
     changes.identity = identityChanges(member.profile, profile);
     if (!changes.identity.empty() && !replaceIdentity) {

@@ -32,7 +32,7 @@ struct MergedChanges {
     QString errorText;                     // set when nothing (or not all) was written
 };
 
-// mergeProfile, then mergeApplication. An import that would change who the member is (family or
+// mergeImported: mergeProfile, then mergeApplication. An import that would change who the member is (family or
 // given name, date of birth, passport number) is refused, and nothing written, unless
 // replaceIdentity. Before anything is written the member's records are kept (RecordHistory); then
 // each record whose fields changed and the `more` files (the form's own values of a PDF import)

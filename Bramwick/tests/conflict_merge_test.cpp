@@ -3,6 +3,8 @@
 // older's), the consultant's choices, and resolving: the result written, the copy in the trash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Import/ConflictMerge.h"
+#include "Import/RecordFieldLabels.h"
 #include "Model/AppStore.h"
 #include "Model/ConflictResolution.h"
 #include "Model/RecordJSON.h"
@@ -87,6 +90,39 @@ TEST(ConflictMerge, EachFieldTakesTheSideChosen) {
     EXPECT_EQ(merged->email, "new@example.com");
     EXPECT_EQ(merged->uci, "");
     EXPECT_EQ(mergeValueText(m.kind, "/uci", m.fields[1].current), "（空）");
+}
+
+// An answer given on one computer and not yet on the other is a difference; the proposal keeps
+// the answer whichever side is newer, and an answer both gave differently takes the newer's.
+TEST(ConflictMerge, AnUnansweredQuestionDiffersFromAnAnsweredOne) {
+    ClientProfile here = before(), there = before();
+    here.background.criminal = false;
+    here.background.military = true;
+    there.background.military = false;
+    there.background.tuberculosisContact = true;
+    there.previousMarriage.name.family = "LIU";
+    for (bool copyIsNewer : {false, true}) {
+        SCOPED_TRACE(copyIsNewer ? "the copy is newer" : "the file is newer");
+        const ConflictMerge m = *proposeMerge(MergedFileKind::profile, encodeProfile(here), encodeProfile(there), copyIsNewer).merge;
+        EXPECT_EQ(keys(m), (std::vector<std::string>{"/background/criminal", "/background/military",
+                                                     "/background/tuberculosisContact", "/previousMarriage/name/family"}));
+        const MergeField *criminal = field(m, "/background/criminal");
+        EXPECT_EQ(criminal->label.toStdString(), "背景问题 · 犯罪记录");
+        EXPECT_EQ(mergeValueText(m.kind, criminal->key, criminal->current).toStdString(), "否");
+        EXPECT_EQ(mergeValueText(m.kind, criminal->key, criminal->copy).toStdString(), "（未回答）");
+        EXPECT_EQ(field(m, "/previousMarriage/name/family")->label.toStdString(), "前段婚姻 · 姓名 · 姓 Family name");
+        QString problem;
+        const auto merged = decodeProfile(*mergedText(m, std::vector<MergeChoice>(m.fields.size()), problem));
+        ASSERT_TRUE(merged) << problem.toStdString();
+        EXPECT_EQ(merged->background.criminal, false);
+        EXPECT_EQ(merged->background.tuberculosisContact, true);
+        EXPECT_EQ(merged->background.military, copyIsNewer ? false : true);
+        EXPECT_EQ(merged->previousMarriage.name.family, "LIU");
+        // Keeping the side that has not answered leaves the question unanswered.
+        std::vector<MergeChoice> choices(m.fields.size());
+        choices[0] = MergeChoice::copy;
+        EXPECT_EQ(decodeProfile(*mergedText(m, choices, problem))->background.criminal, std::nullopt);
+    }
 }
 
 TEST(ConflictMerge, ACaseFileKeepsTheMembersBothComputersAdded) {
@@ -220,4 +256,30 @@ TEST_F(Resolving, NothingIsWrittenWhenAFileChangedMeanwhile) {
     EXPECT_NE(why.toStdString().find("刚被修改过"), std::string::npos) << why.toStdString();
     EXPECT_EQ(readText(member + "/profile.json"), changed);
     EXPECT_TRUE(QFileInfo::exists(member + "/" + copyName));
+}
+
+// Every field a change list or the merge sheet names has words of its own, nested ones with the
+// words of each part.
+TEST(RecordFieldLabels, EveryFieldOfTheRecordsHasItsWords) {
+    ClientProfile oneOfEach;
+    oneOfEach.previousResidences.emplace_back();
+    oneOfEach.employment.emplace_back();
+    oneOfEach.education.emplace_back();
+    struct Record {
+        json fields;
+        QString (*label)(const std::string &);
+    };
+    for (const Record &r : {Record{toJSON(oneOfEach), profileFieldLabel}, Record{toJSON(VisaApplication{}), applicationFieldLabel}}) {
+        const json flat = r.fields.flatten();
+        for (const auto &[pointer, value] : flat.items()) {
+            std::string dotted = pointer.substr(1);
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            // A list is one field.
+            if (const auto row = dotted.find(".0"); row != std::string::npos) dotted.erase(row);
+            EXPECT_NE(r.label(dotted).toStdString(), dotted) << "no words for " << dotted;
+        }
+    }
+    EXPECT_EQ(profileFieldLabel("previousMarriage.name.given").toStdString(), "前段婚姻 · 姓名 · 名 Given name");
+    EXPECT_EQ(profileFieldLabel("background.tuberculosisContact").toStdString(), "背景问题 · 结核病接触");
+    EXPECT_EQ(profileFieldLabel("phone.countryCode.x").toStdString(), "phone.countryCode.x");
 }

@@ -197,6 +197,19 @@ TEST_F(MemberCli, ImportJsonFromStandardInputMergesAndReportsTheChanges) {
     EXPECT_EQ(j["application"], json::parse(R"(["purpose"])"));
     EXPECT_EQ(readMemberProfile(member)->displayName, "CHEN EMILY");
     EXPECT_EQ(readMemberApplication(member)->purpose, "Tourism");
+
+    // A text of application fields only leaves the profile as it is, the member's "no" to the
+    // two switches included.
+    ClientProfile applyingElsewhere = *readMemberProfile(member);
+    applyingElsewhere.sameAsCOR = false;
+    applyingElsewhere.residentialSameAsMailing = false;
+    ASSERT_TRUE(AppStore::saveProfile(applyingElsewhere, member));
+    const CliRun onlyTrip = run({"import-json", member, "-"}, R"({"application": {"funds": "9000"}, "sameAsCOR": null})");
+    ASSERT_EQ(onlyTrip.status, 0) << onlyTrip.err;
+    const json changed = json::parse(onlyTrip.out);
+    EXPECT_EQ(changed["profile"], json::array());
+    EXPECT_EQ(changed["application"], json::parse(R"(["funds"])"));
+    EXPECT_EQ(*readMemberProfile(member), applyingElsewhere);
 }
 
 // Fills of one member's form at the same moment (two windows, the app and the command line) each

@@ -468,6 +468,28 @@ TEST_F(MemberScreen, TheWheelOverAListScrollsTheRowsAndKeepsTheChoice) {
     EXPECT_EQ(profileOnDisk().sex, demoProfile().sex);
 }
 
+// A JSON text of application fields only, pasted into the import sheet: the application takes
+// them, and the profile (its "no" to the two switches included) stays exactly as it was.
+TEST_F(MemberScreen, AJSONImportChangesOnlyWhatItCarries) {
+    ClientProfile p = profileOnDisk();
+    p.sameAsCOR = false;
+    p.applyingFrom.country = "Japan";
+    p.residentialSameAsMailing = false;
+    p.residential.city = "Shanghai";
+    ASSERT_TRUE(store_->selectedMemberBinding()->setProfile(p));
+    const std::string profileBefore = fileText(member_ + "/profile.json");
+    const VisaApplication applicationBefore = applicationOnDisk();
+
+    ProfileImportSheet *sheet = detail_->openImport();
+    ASSERT_TRUE(sheet->importJson(QStringLiteral(R"({"application": {"jobTitle": "Welder", "funds": null}, "background": {}})")))
+        << sheet->errorText().toStdString();
+    EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+    VisaApplication expected = applicationBefore;
+    expected.jobTitle = "Welder";
+    EXPECT_EQ(applicationOnDisk(), expected);
+    EXPECT_EQ(detail_->message(), QStringLiteral("已导入资料。"));
+}
+
 TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {
     EXPECT_EQ(RecordEditor::labelWidthFor(0), 230);
     EXPECT_EQ(RecordEditor::labelWidthFor(291), 140);

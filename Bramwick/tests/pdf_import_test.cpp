@@ -16,7 +16,10 @@
 #include "Forms/FormValues.h"
 #include "Forms/SchemaCache.h"
 #include "Forms/WorkLocationList.h"
+#include "Forms/ConceptValues.h"
+#include "Import/MembersWords.h"
 #include "Import/PDFImport.h"
+#include "Import/ProfileMerge.h"
 #include "Model/SampleData.h"
 
 namespace {
@@ -285,3 +288,53 @@ TEST(PdfImport, ABlankFormIsRecognisedAndGivesDefaultRecords) {
 }
 
 }  // namespace
+
+// A filled form holds the first rows of a list (three jobs, two previous countries): read back, a
+// list whose rows there are the member's stays the member's, the rows after them included; a list
+// the form changed comes from the form.
+TEST(MembersWords, AListStaysTheMembersWhenTheRowsTheFormHoldsAreTheirs) {
+    auto job = [](const char *occupation) {
+        EmploymentEntry e;
+        e.occupation = occupation;
+        e.employer = "ACME";
+        e.country = "China";
+        e.from = "2010-01";
+        return e;
+    };
+    auto country = [](const char *name) { return Residence{name, "Visitor", "2015-01-01", "2016-01-01", ""}; };
+    ClientProfile member = demoProfile();
+    member.employment = {job("Chef"), job("Cook"), job("Waiter"), job("Driver")};
+    member.previousResidences = {country("Japan"), country("Korea"), country("Peru")};
+    const VisaApplication application = demoApplication();
+
+    struct Case {
+        const char *what;
+        std::vector<EmploymentEntry> formJobs;
+        std::vector<Residence> formCountries;
+        std::vector<std::string> jobs, countries;  // what the member has after the import
+    };
+    const Case cases[] = {
+        {"the form's rows are the member's", member.employment, member.previousResidences,
+         {"Chef", "Cook", "Waiter", "Driver"}, {"Japan", "Korea", "Peru"}},
+        {"the form changed the second rows", {job("Chef"), job("Baker"), job("Waiter")},
+         {country("Japan"), country("Chile")}, {"Chef", "Baker", "Waiter"}, {"Japan", "Chile"}},
+    };
+    for (const Case &c : cases) {
+        ClientProfile filled = member;
+        filled.employment = c.formJobs;
+        filled.previousResidences = c.formCountries;
+        auto [profile, app] = recordsFromConcepts(conceptValues(filled, application));
+        const ImportedRecords read = inMembersWords({profile, app}, member, application, {});
+        ClientProfile merged = member;
+        VisaApplication mergedApplication = application;
+        mergeImported(merged, mergedApplication, read);
+        std::vector<std::string> jobs, countries;
+        for (const EmploymentEntry &e : merged.employment) jobs.push_back(e.occupation);
+        for (const Residence &r : merged.previousResidences) countries.push_back(r.country);
+        EXPECT_EQ(jobs, c.jobs) << c.what;
+        EXPECT_EQ(countries, c.countries) << c.what;
+        if (c.jobs.size() == member.employment.size()) {
+            EXPECT_EQ(merged.employment, member.employment) << c.what;  // ids and all
+        }
+    }
+}

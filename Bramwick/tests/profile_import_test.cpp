@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "Import/ImportPrompt.h"
 #include "Import/ProfileImport.h"
 #include "Import/ProfileMerge.h"
+#include "Model/RecordJSON.h"
 #include "Model/SampleData.h"
 
 namespace {
@@ -42,7 +45,7 @@ TEST(ParseImportJSON, OneFamilyNameGivesThatNameAndDefaultsElsewhere) {
     EXPECT_EQ(parsed.records->application, VisaApplication{});
 }
 
-TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
+TEST(ParseImportJSON, AGivenMemberSetsItsFieldANullOneNothing) {
     const char *text = R"(```json
 {
   "familyName": "ZHANG", "givenName": "SAN", "nameNative": "张三", "uci": "1234567890",
@@ -87,6 +90,71 @@ TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
     const ImportParse unemployed = parseImportJSON(R"({"background":{"currentlyEmployed":false}})");
     ASSERT_TRUE(unemployed.ok());
     EXPECT_EQ(unemployed.records->profile.background.currentlyEmployed, false);
+}
+
+// The JSON template inside the prompt.
+std::string promptTemplate() {
+    const std::string_view prompt = importPrompt();
+    const auto open = prompt.find("{\n"), close = prompt.rfind("\n}");
+    if (open == std::string_view::npos || close == std::string_view::npos) return {};
+    return std::string(prompt.substr(open, close + 2 - open));
+}
+
+// Where a member of the import record lands: the same place in profile.json, but for the
+// applicant's own name, and the application's members in application.json.
+std::pair<bool, nlohmann::json::json_pointer> landing(const std::string &memberPath) {
+    using Pointer = nlohmann::json::json_pointer;
+    if (memberPath == "/familyName") return {false, Pointer("/name/family")};
+    if (memberPath == "/givenName") return {false, Pointer("/name/given")};
+    const std::string application = "/application/";
+    if (memberPath.starts_with(application)) return {true, Pointer(memberPath.substr(application.size() - 1))};
+    return {false, Pointer(memberPath)};
+}
+
+// Every member the prompt's template holds, given a value of its own, is found in its field of
+// the records; and every field of the records an import may set is in the template.
+TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
+    const nlohmann::json blank = nlohmann::json::parse(promptTemplate());
+    const nlohmann::json members = blank.flatten();
+    ASSERT_GT(members.size(), 100u);
+    for (bool answer : {true, false}) {
+        nlohmann::json filled = members;
+        int n = 0;
+        for (auto &[path, value] : filled.items()) {
+            if (value.is_string()) value = "v" + std::to_string(++n);
+            else if (value.is_null()) value = answer;  // a yes/no question
+            else ADD_FAILURE() << path << " holds " << value.dump() << " in the template";
+        }
+        const ImportParse parsed = parseImportJSON(filled.unflatten().dump());
+        ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
+        const nlohmann::json profile = toJSON(parsed.records->profile), application = toJSON(parsed.records->application);
+        for (const auto &[path, value] : filled.items()) {
+            const auto [inApplication, at] = landing(path);
+            const nlohmann::json &record = inApplication ? application : profile;
+            EXPECT_TRUE(record.contains(at) && record[at] == value)
+                << path << " = " << value.dump() << " -> " << at.to_string() << " = "
+                << (record.contains(at) ? record[at].dump() : "(none)");
+        }
+        EXPECT_EQ(parsed.records->switches, (GivenSwitches{true, true}));
+    }
+
+    // The fields no import sets: ids, the derived display name, the current residence's dates
+    // (never merged), the residential P.O. box (never merged), the application's kind, program
+    // and extra forms (the member's own).
+    const std::set<std::string> notImported = {
+        "/id", "/displayName", "/residence/from", "/residence/to", "/residential/poBox", "/employment/0/id",
+        "/education/0/id", "/kind", "/program", "/extraForms"};
+    ClientProfile oneOfEach;
+    oneOfEach.previousResidences.emplace_back();
+    oneOfEach.employment.emplace_back();
+    oneOfEach.education.emplace_back();
+    std::set<std::string> reached;
+    for (const auto &[path, value] : members.items()) reached.insert(landing(path).second.to_string());
+    for (const nlohmann::json &record : {toJSON(oneOfEach), toJSON(VisaApplication{})}) {
+        const nlohmann::json fields = record.flatten();
+        for (const auto &[path, value] : fields.items())
+            EXPECT_TRUE(reached.count(path) || notImported.count(path)) << path << " is not in the template";
+    }
 }
 
 TEST(ParseImportJSON, WrongShapesFailTheWholeTextWithAReadableMessage) {
@@ -174,6 +242,57 @@ TEST(MergeProfile, ImportedTextsWinEmptyOnesKeepTheMembers) {
     EXPECT_EQ(changedFields(chef, member), std::vector<std::string>{"employment"});
 }
 
+// A JSON text changes the member's records only where it holds a value: the switches it leaves
+// out, the answers it gives as null and the application's kind stay the member's.
+TEST(MergeImported, AJSONTextChangesOnlyWhatItCarries) {
+    ClientProfile member = demoProfile();
+    member.sameAsCOR = false;
+    member.applyingFrom.country = "Japan";
+    member.residentialSameAsMailing = false;
+    member.residential.city = "Shanghai";
+    member.residence.from = "2000-01-01";
+    member.background.military = false;
+    VisaApplication application = demoWorkApplication();
+    struct Case {
+        const char *text;
+        std::vector<std::string> profile, application;  // the fields that change
+    };
+    const Case cases[] = {
+        {R"({"application": {"purpose": "Business"}})", {}, {"purpose"}},
+        {R"({"application": {"workTo": "2030-01-31", "funds": null}})", {}, {"workTo"}},
+        {R"({"sameAsCOR": true})", {"sameAsCOR"}, {}},
+        {R"({"residentialSameAsMailing": null, "sameAsCOR": null})", {}, {}},
+        {R"({"background": {"military": null, "criminal": null, "illTreatment": true}})", {"background.illTreatment"}, {}},
+        {R"({"background": {"military": true}})", {"background.military"}, {}},
+        {R"({"employment": [], "education": null, "previousResidences": []})", {}, {}},
+        // The template's rows left as they are, or with nothing known.
+        {R"({"employment": [{"occupation": null, "employer": ""}], "education": [{}], "previousResidences": [{"country": null}]})",
+         {}, {}},
+        {R"({"residence": {"from": "1999-09-09", "other": "Visitor"}})", {"residence.other"}, {}},
+        {R"({"phone": {"number": "5551234"}, "mailing": {"district": "Chaoyang"}})",
+         {"mailing.district", "phone.number"}, {}},
+        {R"({"familyName": "LI"})", {"displayName", "name.family"}, {}},
+        {R"({"displayName": null, "givenName": "", "uci": ""})", {}, {}},
+    };
+    for (const Case &c : cases) {
+        const ImportParse parsed = parseImportJSON(c.text);
+        ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.failure.description;
+        ClientProfile profile = member;
+        VisaApplication merged = application;
+        mergeImported(profile, merged, *parsed.records);
+        EXPECT_EQ(changedFields(member, profile), c.profile) << c.text;
+        EXPECT_EQ(changedFields(application, merged), c.application) << c.text;
+        EXPECT_EQ(merged.kind, ApplicationKind::work) << c.text;
+    }
+
+    // A filled form (and the sample data) answers both switches: they are taken.
+    ClientProfile profile = member;
+    VisaApplication merged = application;
+    mergeImported(profile, merged, ImportedRecords{demoProfile(), demoApplication()});
+    EXPECT_TRUE(profile.sameAsCOR);
+    EXPECT_TRUE(profile.residentialSameAsMailing);
+}
+
 TEST(MergeApplication, KindStaysTextsFollowExtraFormsUnite) {
     VisaApplication member = demoWorkApplication();
     member.extraForms = {"IMM1295", "IMM5257"};
@@ -195,19 +314,23 @@ TEST(MergeApplication, KindStaysTextsFollowExtraFormsUnite) {
 
 TEST(ImportPrompt, TheExactTextOfTheCopyButton) {
     const std::string_view prompt = importPrompt();
-    EXPECT_EQ(prompt.size(), 1857u);
-    EXPECT_EQ(std::count(prompt.begin(), prompt.end(), '\n'), 35);
+    EXPECT_EQ(prompt.size(), 4245u);
+    EXPECT_EQ(std::count(prompt.begin(), prompt.end(), '\n'), 73);
     EXPECT_NE(prompt.back(), '\n');
     EXPECT_EQ(prompt.substr(0, prompt.find('\n')),
               "你是移民资料整理助手。把我随后给你的【客户原始信息】整理成一段严格的 JSON，用于导入填表系统。");
+    EXPECT_NE(prompt.find("资料里没有、不确定的值一律填 null：不要留 \"\"，不要填 false，不要编造、不要猜。"),
+              std::string_view::npos);
+    EXPECT_EQ(prompt.find(": false"), std::string_view::npos) << "no answer is given in advance";
     EXPECT_TRUE(prompt.ends_with("【客户原始信息】：\n（把客户发来的资料粘在这里）"));
-    // The template inside the prompt is itself an import text that parses.
-    const auto open = prompt.find("{\n"), close = prompt.rfind("\n}");
-    ASSERT_NE(open, std::string_view::npos);
-    const ImportParse parsed = parseImportJSON(prompt.substr(open, close + 2 - open));
+    // The template inside the prompt is itself an import text that parses, and carries nothing:
+    // no answer, no switch, no row.
+    const ImportParse parsed = parseImportJSON(promptTemplate());
     ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
-    EXPECT_TRUE(parsed.records->profile.background.currentlyEmployed);
-    ASSERT_EQ(parsed.records->profile.employment.size(), 1u);
+    EXPECT_EQ(parsed.records->profile.background, Background{});
+    EXPECT_EQ(parsed.records->switches, (GivenSwitches{false, false}));
+    EXPECT_TRUE(parsed.records->profile.employment.empty());
+    EXPECT_TRUE(parsed.records->profile.previousResidences.empty());
 }
 
 }  // namespace

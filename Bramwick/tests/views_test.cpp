@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "Model/AppStore.h"
+#include "Model/BackgroundJob.h"
 #include "LoopbackHttpServer.h"
 #include "Updates/UpdateChecker.h"
 #include "Views/Updates/UpdateSheet.h"
@@ -441,7 +442,9 @@ TEST_F(ViewsTest, UpdateSheetClosedMidDownloadLeavesNothing) {
     }
 }
 
-TEST_F(ViewsTest, AssistantPanelNamesTheSelectedClient) {
+// The panel speaks of the selected member from the member's records only: each check is tagged
+// as the application's own, and follows the records as they change.
+TEST_F(ViewsTest, AssistantPanelChecksTheSelectedMembersRecords) {
     store_->createCase(ApplicationKind::visit, "TRV", "赵六");
     settle();
     ASSERT_EQ(root()->page(), RootView::Page::memberDetail);
@@ -457,23 +460,87 @@ TEST_F(ViewsTest, AssistantPanelNamesTheSelectedClient) {
     EXPECT_EQ(panel->skills(), AIChatPanel::defaultSkills());
     EXPECT_EQ(live(panel, "skillChip").size(), 4);
 
-    const auto firstMessage = [&] {
-        const auto bubbles = live<AIBubble>(panel, "aiBubble");
-        return bubbles.isEmpty() ? QString() : bubbles.first()->text();
+    const auto shown = [&] {
+        QStringList texts;
+        for (AIBubble *b : live<AIBubble>(panel, "aiBubble")) texts << b->text();
+        return texts;
     };
-    EXPECT_EQ(live<AIBubble>(panel, "aiBubble").size(), 6);
-    EXPECT_EQ(firstMessage(), "帮我校对一下「赵六」的 IMM 5257。");
+    const auto saying = [&](const QString &part) {
+        for (const QString &t : shown())
+            if (t.contains(part)) return true;
+        return false;
+    };
+    // The form's questions are read once, in the background.
+    waitForBackgroundJobs();
+    settle();
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(shown().first(), "帮我校对一下「赵六」的 IMM 5257。");
+    EXPECT_TRUE(saying("护照到期日未填")) << shown().join('\n').toStdString();
+    EXPECT_TRUE(saying("IMM 5257 的声明问题有 16 项未回答")) << shown().join('\n').toStdString();
+    EXPECT_TRUE(saying("是否曾在任何国家犯罪、被捕、被起诉或被定罪"));
+    const auto checks = live<AIBubble>(panel, "aiBubble");
+    EXPECT_EQ(std::count_if(checks.begin(), checks.end(),
+                            [](AIBubble *b) { return b->message().role == AIMessage::Role::assistant; }),
+              0) << "no assistant's words state a fact";
+    EXPECT_EQ(live(panel, "aiCheckTag").size(), checks.size() - 1);
+
+    // The records change: the panel follows.
+    const MemberBinding binding = *store_->selectedMemberBinding();
+    ClientProfile p = binding.profile();
+    p.passport.expires = relativeDateText(0, 10);
+    p.background.criminal = false;
+    ASSERT_TRUE(binding.setProfile(p));
+    VisaApplication a = binding.application();
+    a.visitFrom = relativeDateText(30, 0);
+    a.visitTo = relativeDateText(60, 0);
+    ASSERT_TRUE(binding.setApplication(a));
+    settle();
+    EXPECT_TRUE(saying(QString::fromStdString("护照 " + p.passport.expires + " 到期，晚于访问结束日 " + a.visitTo + "。")))
+        << shown().join('\n').toStdString();
+    EXPECT_TRUE(saying("IMM 5257 的声明问题有 15 项未回答"));
+    EXPECT_FALSE(saying("是否曾在任何国家犯罪、被捕、被起诉或被定罪"));
+
+    // A case, then nothing: no member, so no checks and no form named.
     store_->setSelection(path("TRV-赵六"));
     settle();
-    EXPECT_EQ(firstMessage(), "帮我校对一下「TRV-赵六」的 IMM 5257。");
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().first().startsWith("选中一位成员后")) << shown().join('\n').toStdString();
     store_->setSelection(std::nullopt);
     settle();
-    EXPECT_EQ(firstMessage(), "帮我校对一下「当前客户」的 IMM 5257。");
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_FALSE(saying("IMM"));
 
     QTest::mouseClick(panel->findChild<QToolButton *>("aiCloseButton"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(root()->showAI());
     EXPECT_EQ(toggle->toolTip(), "打开 AI 校对助手（演示）");
+}
+
+// The conversation from records alone: a work permit member is asked about its own form, records
+// that could not be read are said and not checked, a form whose questions cannot be read is said.
+TEST(AssistantConversation, FollowsTheRecordsAndSaysWhatItCouldNotCheck) {
+    CheckedRecords work;
+    work.application.kind = ApplicationKind::work;
+    work.application.workFrom = "2027-01-01";
+    work.application.workTo = "2028-01-01";
+    work.profile.passport.expires = "2027-06-30";
+    auto texts = [](const std::vector<AIMessage> &messages) {
+        QStringList out;
+        for (const AIMessage &m : messages) out << m.text;
+        return out;
+    };
+    const auto unread = AIChatPanel::conversation(QStringLiteral("孙七"), work, "2026-12-13", nullptr, true);
+    EXPECT_EQ(texts(unread),
+              (QStringList{"帮我校对一下「孙七」的 IMM 1295。", "读不到 IMM 1295 的字段说明，未核对声明问题和必填项。",
+                           "护照 2027-06-30 到期，不晚于工作结束日 2028-01-01：护照须在整个停留期内有效。"}));
+    ASSERT_EQ(unread.size(), 3u);
+    EXPECT_EQ(unread[1].role, AIMessage::Role::note) << "what was not checked carries no verdict";
+    EXPECT_EQ(unread[2].role, AIMessage::Role::check);
+    EXPECT_EQ(unread[2].severity, MemberFinding::Severity::problem);
+    CheckedRecords broken = work;
+    broken.problem = QStringLiteral("不是有效的 JSON");
+    EXPECT_EQ(texts(AIChatPanel::conversation(std::nullopt, broken, "2026-12-13", nullptr)),
+              (QStringList{"帮我校对一下「当前客户」的 IMM 1295。", "成员资料无法读取（不是有效的 JSON），未做检查。"}));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // member, the member screen's two tabs and its editing state, the questionnaire review with its
 // name check and its choices read, a conflict copy and its merge sheet, the import sheet, the fill
 // screen and its confirmation sheet, the update dialog, and a filled form opened with the
-// application: the member picker, then the import sheet). Runs over a sample archive in a
+// application: the member picker, then the import sheet; last the assistant panel's checks of a
+// member whose records have gaps). Runs over a sample archive in a
 // temporary home; nothing of the user's is touched.
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include "Forms/FormCatalog.h"
 #include "Model/SampleData.h"
 #include "Model/AtomicWrite.h"
+#include "Model/BackgroundJob.h"
 #include "Model/MemberFiles.h"
 #include "Model/RecordJSON.h"
 #include "Views/Member/ConflictMergeModel.h"
@@ -327,6 +329,20 @@ int main(int argc, char **argv) {
                 ok &= chosen && shoot(*chosen, out, "open-file-import-sheet");
                 if (chosen) chosen->reject();
             }
+
+            // The assistant panel beside a member whose records have gaps: a passport that ends
+            // before the visit does, no funds, declarations not yet answered.
+            ClientProfile gaps = demoProfile();
+            gaps.displayName = "赵六";
+            gaps.passport.expires = relativeDateText(100, 0);
+            gaps.background = {};
+            gaps.background.criminal = false;
+            VisaApplication trip = demoApplication();
+            trip.funds.clear();
+            store.createCase(gaps, trip, true);
+            QTest::mouseClick(window.assistantToggle(), Qt::LeftButton);
+            waitForBackgroundJobs();
+            ok &= shoot(window, out, "assistant-panel-findings");
         } else {
             std::fprintf(stderr, "no member screen\n");
             ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 // One message as a bubble: the user's on the trailing side in the accent tint, the assistant's on
-// the leading side on the control background.
+// the leading side on the control background; a check of the records, full width, tagged as the
+// application's own with its severity.
 #include <QWidget>
 
 #include "Views/Assistant/AIMessage.h"

@@ -1,9 +1,7 @@
 #include "Views/Assistant/AIChatPanel.h"
 
 #include <QApplication>
-#include <QPainter>
-
-#include <QApplication>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Forms/FormCatalog.h"
+#include "Forms/SchemaCache.h"
+#include "Model/BackgroundJob.h"
 #include "Views/Assistant/AIBubble.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/LayoutClearing.h"
@@ -53,24 +54,34 @@ QStringList AIChatPanel::defaultSkills() {
             QStringLiteral("旅行史一致性")};
 }
 
-std::vector<AIMessage> AIChatPanel::script(const std::optional<QString> &clientName) {
-    const QString who = clientName ? *clientName : QStringLiteral("当前客户");
+std::vector<AIMessage> AIChatPanel::conversation(const std::optional<QString> &clientName,
+                                                 const std::optional<CheckedRecords> &records, const std::string &today,
+                                                 const FormQuestions *form, bool formUnread) {
     using R = AIMessage::Role;
-    auto m = [](R role, const QString &text) {
+    using Severity = MemberFinding::Severity;
+    auto m = [](R role, const QString &text, Severity severity = Severity::fine) {
         AIMessage msg;
         msg.role = role;
         msg.text = text;
+        msg.severity = severity;
         return msg;
     };
-    return {
-        m(R::user, QStringLiteral("帮我校对一下「") + who + QStringLiteral("」的 IMM 5257。")),
-        m(R::assistant, QStringLiteral("好的，我结合规则逻辑和你挂载的 Skill 检查了这份表单，发现 3 处需要注意：")),
-        m(R::assistant, QStringLiteral("① 护照到期日早于计划离境日 6 个月内 —— 触发「护照有效期规则」，建议提醒客户换发。")),
-        m(R::assistant, QStringLiteral("② 第 2 页职业填 “Engineer”，但旅行目的写 “Tourism”，资金 5000 偏低 —— "
-                                       "「资金证明核查」建议补充银行流水。")),
-        m(R::assistant, QStringLiteral("③ 居住地国家与国籍一致、出生城市为空 —— 逻辑校验提示出生城市必填，建议补全。")),
-        m(R::assistant, QStringLiteral("需要我把以上逐条整理成给客户的补料清单吗？")),
-    };
+    if (!records)
+        return {m(R::note, QStringLiteral("选中一位成员后，这里列出本程序按其资料做的检查：护照有效期、行程日期、资金、"
+                                           "未回答的声明问题和表格必填项。"))};
+    const QString who = clientName ? *clientName : QStringLiteral("当前客户");
+    const QString formName = QString::fromStdString(applicationKindFormName(records->application.kind));
+    std::vector<AIMessage> out = {m(R::user, QStringLiteral("帮我校对一下「") + who + QStringLiteral("」的 ") + formName + QStringLiteral("。"))};
+    if (!records->problem.isEmpty()) {
+        out.push_back(m(R::check, QStringLiteral("成员资料无法读取（%1），未做检查。").arg(records->problem), Severity::problem));
+        return out;
+    }
+    if (!form)
+        out.push_back(m(R::note, formUnread ? QStringLiteral("读不到 %1 的字段说明，未核对声明问题和必填项。").arg(formName)
+                                            : QStringLiteral("正在读取 %1 的问题，稍后核对声明问题和必填项…").arg(formName)));
+    for (const MemberFinding &f : memberChecks(records->profile, records->application, today, form))
+        out.push_back(m(R::check, QString::fromStdString(f.text), f.severity));
+    return out;
 }
 
 AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QStringList &skills, QWidget *parent)
@@ -163,15 +174,42 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     rebuildConversation();
 }
 
-void AIChatPanel::setClientName(const std::optional<QString> &clientName) {
-    if (clientName == clientName_) return;
+void AIChatPanel::setSubject(const std::optional<QString> &clientName, const std::optional<CheckedRecords> &records) {
+    if (clientName == clientName_ && records == records_ && !messages_.empty()) return;
     clientName_ = clientName;
+    records_ = records;
     rebuildConversation();
 }
 
+const FormQuestions *AIChatPanel::formQuestionsFor(const std::string &formId) {
+    if (auto it = forms_.find(formId); it != forms_.end()) return &it->second;
+    if (unread_.count(formId) || !reading_.insert(formId).second) return nullptr;
+    runInBackground(
+        this,
+        [formId] {
+            const FormMapping *mapping = catalogForm(formId);
+            return mapping ? formQuestions(*mapping, SchemaCache::lookup(formId)) : FormQuestions{formId, {}};
+        },
+        [this, formId](const FormQuestions &read) {
+            reading_.erase(formId);
+            if (read.questions.empty()) unread_.insert(formId);
+            else forms_[formId] = read;
+            rebuildConversation();
+        });
+    return nullptr;
+}
+
 void AIChatPanel::rebuildConversation() {
+    const FormQuestions *form = nullptr;
+    std::string formId;
+    if (records_) {
+        formId = memberFormId(records_->application.kind);
+        form = formQuestionsFor(formId);
+    }
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    messages_ = conversation(clientName_, records_, today, form, unread_.count(formId) > 0);
     clearLayout(conversation_);
-    for (const AIMessage &m : script(clientName_)) conversation_->addWidget(new AIBubble(m));
+    for (const AIMessage &m : messages_) conversation_->addWidget(new AIBubble(m));
 }
 
 void AIChatPanel::layoutChips() {

@@ -334,8 +334,7 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
     if (!delivery.formId.empty())
         if (const FormMapping *form = catalogForm(delivery.formId))
             imported = inMembersWords(imported, before, application, optionsByConcept(*form, SchemaCache::lookup(form->id)));
-    mergeProfile(profile, imported.profile);
-    mergeApplication(application, imported.application);
+    mergeImported(profile, application, imported);
     const auto changes = identityChanges(before, profile);
     if (!changes.empty()) {
         const QString list = QString::fromStdString(describeIdentityChanges(changes));

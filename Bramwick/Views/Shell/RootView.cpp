@@ -218,7 +218,12 @@ std::optional<QString> RootView::assistantClientName() const {
     return std::nullopt;
 }
 
-void RootView::updateAssistant() { drawer_->panel()->setClientName(assistantClientName()); }
+// The panel checks the selected member's records; the store tells of every change to them.
+void RootView::updateAssistant() {
+    std::optional<CheckedRecords> records;
+    if (auto m = store_->selectedMember()) records = CheckedRecords{m->profile, m->application, m->problem};
+    drawer_->panel()->setSubject(assistantClientName(), records);
+}
 
 void RootView::setShowAI(bool show) {
     if (show == showAI_) return;
