@@ -438,7 +438,8 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
 #undef X
     }
     // The switches default to yes, which is an answer: only those the text gives are given.
-    out.switches = {in.sameAsCOR.has_value(), in.residentialSameAsMailing.has_value()};
+    out.switches = {in.sameAsCOR.has_value(), in.residentialSameAsMailing.has_value(),
+                    in.displayName.has_value() && !in.displayName->empty()};
     if (in.sameAsCOR) p.sameAsCOR = *in.sameAsCOR;
     if (in.residentialSameAsMailing) p.residentialSameAsMailing = *in.residentialSameAsMailing;
     if (p.displayName.empty()) {

@@ -99,7 +99,7 @@ std::vector<std::string> changes(const nlohmann::json &before, const nlohmann::j
 }  // namespace
 
 void mergeProfile(ClientProfile &m, const ClientProfile &i, const GivenSwitches &given) {
-    take(m.displayName, i.displayName);
+    if (given.displayName || m.displayName.empty()) take(m.displayName, i.displayName);
     take(m.nameNative, i.nameNative);
     take(m.uci, i.uci);
     take(m.sex, i.sex);

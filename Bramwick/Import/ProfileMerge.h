@@ -14,6 +14,8 @@ struct ImportedRecords;
 struct GivenSwitches {
     bool sameAsCOR = true;
     bool residentialSameAsMailing = true;
+    // The display name was given, not made from the name: only a given one replaces the member's.
+    bool displayName = true;
     bool operator==(const GivenSwitches &) const = default;
 };
 

@@ -135,7 +135,7 @@ TEST(ParseImportJSON, EveryMemberOfTheTemplateLandsInItsField) {
                 << path << " = " << value.dump() << " -> " << at.to_string() << " = "
                 << (record.contains(at) ? record[at].dump() : "(none)");
         }
-        EXPECT_EQ(parsed.records->switches, (GivenSwitches{true, true}));
+        EXPECT_EQ(parsed.records->switches, (GivenSwitches{true, true, false}));  // the prompt asks no display name
     }
 
     // The fields no import sets: ids, the derived display name, the current residence's dates
@@ -271,7 +271,9 @@ TEST(MergeImported, AJSONTextChangesOnlyWhatItCarries) {
         {R"({"residence": {"from": "1999-09-09", "other": "Visitor"}})", {"residence.other"}, {}},
         {R"({"phone": {"number": "5551234"}, "mailing": {"district": "Chaoyang"}})",
          {"mailing.district", "phone.number"}, {}},
-        {R"({"familyName": "LI"})", {"displayName", "name.family"}, {}},
+        // The name is the client's; the member keeps the name the consultant gave it in the archive.
+        {R"({"familyName": "LI"})", {"name.family"}, {}},
+        {R"({"displayName": "李四", "familyName": "LI"})", {"displayName", "name.family"}, {}},
         {R"({"displayName": null, "givenName": "", "uci": ""})", {}, {}},
     };
     for (const Case &c : cases) {
@@ -328,7 +330,7 @@ TEST(ImportPrompt, TheExactTextOfTheCopyButton) {
     const ImportParse parsed = parseImportJSON(promptTemplate());
     ASSERT_TRUE(parsed.ok()) << parsed.failure.description;
     EXPECT_EQ(parsed.records->profile.background, Background{});
-    EXPECT_EQ(parsed.records->switches, (GivenSwitches{false, false}));
+    EXPECT_EQ(parsed.records->switches, (GivenSwitches{false, false, false}));
     EXPECT_TRUE(parsed.records->profile.employment.empty());
     EXPECT_TRUE(parsed.records->profile.previousResidences.empty());
 }
