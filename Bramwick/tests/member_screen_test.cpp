@@ -420,8 +420,19 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     ImportDelivery other{ImportedRecords{ClientProfile{}, VisaApplication{}}, {}, {}};
     other.records.profile.name.family = "CHEN";
     EXPECT_FALSE(detail_->applyImport(other));
-    EXPECT_TRUE(asked.contains(QStringLiteral("name.family: ZHANG → CHEN"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("姓：ZHANG → CHEN"))) << asked.toStdString();
     EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+    // Refused from the import sheet: the sheet stays open with why, and with what was pasted.
+    {
+        ProfileImportSheet *pasted = detail_->openImport();
+        pasted->setSource(ProfileImportSheet::Source::json);
+        const QString text = QStringLiteral("{\"familyName\": \"CHEN\"}");
+        EXPECT_FALSE(pasted->importJson(text));
+        EXPECT_TRUE(pasted->errorText().contains(QStringLiteral("身份不符"))) << pasted->errorText().toStdString();
+        EXPECT_NE(pasted->result(), QDialog::Accepted);
+        EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+        delete pasted;
+    }
     answer = true;
     EXPECT_TRUE(detail_->applyImport(other));
     EXPECT_EQ(profileOnDisk().name.family, "CHEN");

@@ -355,7 +355,7 @@ TEST_F(ViewsTest, TheMenuBarOffersFileEditAndHelp) {
     QStringList entries;
     for (QMenu *m : window_->menuBar()->findChildren<QMenu *>())
         for (QAction *a : m->actions()) entries << a->text();
-    for (const char *e : {"新建案例…", "打开档案文件夹…", "最近的档案", "退出", "撤销\tCtrl+Z", "重做\tCtrl+Shift+Z",
+    for (const char *e : {"新建案件…", "打开档案文件夹…", "最近的档案", "退出", "撤销\tCtrl+Z", "重做\tCtrl+Shift+Z",
                           "关于 Bramwick", "自动检查更新"})
         EXPECT_TRUE(entries.contains(e)) << e;
     // Built without an update address: the entry says so and stays off.

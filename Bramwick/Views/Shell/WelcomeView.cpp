@@ -59,11 +59,11 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
     header->addWidget(icon);
     QFont big = Typography::font(Style::title, QFont::Bold);
     big.setPixelSize(30);
-    auto *title = label(QStringLiteral("从左侧的文件夹开始"), Style::title, Tone::primary, QFont::Bold);
+    auto *title = label(tr("从左侧的文件夹开始"), Style::title, Tone::primary, QFont::Bold);
     title->setFont(big);
     title->setObjectName("welcomeTitle");
     header->addWidget(title);
-    auto *intro = label(QStringLiteral("左边这些就是你电脑「%1」里的文件夹，一个文件夹放一个案子。点开看看，或者新建一个。")
+    auto *intro = label(tr("左边这些就是你电脑「%1」里的文件夹，一个文件夹放一个案子。点开看看，或者新建一个。")
                             .arg(fileManagerName()),
                         Style::title3, Tone::secondary);
     intro->setObjectName("welcomeIntro");
@@ -81,24 +81,24 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
 
     auto *features = new QVBoxLayout;
     features->setSpacing(16);
-    features->addWidget(label(QStringLiteral("它能帮你做什么"), Style::headline));
-    features->addWidget(featureRow("checkmark.seal.fill", QColor(0x34, 0xa8, 0x53), QStringLiteral("自动填好 IRCC 的 PDF 表格"),
-                                   QStringLiteral("填写、读取、核对加拿大移民局那些 IMM 表格，全自动，又快又准。")));
+    features->addWidget(label(tr("它能帮你做什么"), Style::headline));
+    features->addWidget(featureRow("checkmark.seal.fill", QColor(0x34, 0xa8, 0x53), tr("自动填好 IRCC 的 PDF 表格"),
+                                   tr("填写、读取、核对加拿大移民局那些 IMM 表格，全自动，又快又准。")));
     features->addWidget(featureRow("person.text.rectangle.fill", QColor(0x1a, 0x73, 0xe8),
-                                   QStringLiteral("一份资料，填进所有表格"),
-                                   QStringLiteral("申请人的信息只录一次，软件会自动填到每一份用得上的表格里，前后一致，不会抄错抄漏。")));
-    features->addWidget(featureRow("lock.fill", QColor(0xf2, 0x8b, 0x00), QStringLiteral("资料只留在你这台电脑"),
-                                   QStringLiteral("全部在本机完成，申请人信息不会上传，也不经过任何网络，隐私安全你来掌握。")));
+                                   tr("一份资料，填进所有表格"),
+                                   tr("申请人的信息只录一次，软件会自动填到每一份用得上的表格里，前后一致，不会抄错抄漏。")));
+    features->addWidget(featureRow("lock.fill", QColor(0xf2, 0x8b, 0x00), tr("资料只留在你这台电脑"),
+                                   tr("全部在本机完成，申请人信息不会上传，也不经过任何网络，隐私安全你来掌握。")));
     v->addLayout(features);
 
     v->addWidget(divider());
 
     auto *where = new QVBoxLayout;
     where->setSpacing(8);
-    where->addWidget(label(QStringLiteral("你的资料存在哪"), Style::headline));
-    for (const QString &p : {QStringLiteral("每个申请人的个人档案存成一个文件 profile.json，每份申请存成 application.json，都在案件文件夹里。"),
-                             QStringLiteral("这些是普通文本文件，你也可以让 ChatGPT 帮你整理或填写它们。"),
-                             QStringLiteral("右上角还有一个「AI 校对助手」入口。目前只是个演示，具体怎么用我们再一起讨论后决定。")}) {
+    where->addWidget(label(tr("你的资料存在哪"), Style::headline));
+    for (const QString &p : {tr("每个申请人的个人档案存成一个文件 profile.json，每份申请存成 application.json，都在案件文件夹里。"),
+                             tr("这些是普通文本文件，你也可以让 ChatGPT 帮你整理或填写它们。"),
+                             tr("右上角还有一个「AI 校对助手」入口。目前只是个演示，具体怎么用我们再一起讨论后决定。")}) {
         auto *l = label(p, Style::body, Tone::secondary);
         l->setWordWrap(true);
         where->addWidget(l);
@@ -106,7 +106,7 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
     v->addLayout(where);
 
     v->addSpacing(4);
-    v->addWidget(label(QStringLiteral("核对好申请人信息，点一下就能填好 PDF。"), Style::title3, Tone::primary, QFont::Medium));
+    v->addWidget(label(tr("核对好申请人信息，点一下就能填好 PDF。"), Style::title3, Tone::primary, QFont::Medium));
     v->addStretch(1);
 
     setWidget(page);
