@@ -151,6 +151,12 @@ TEST_F(KeyboardTest, KeyboardOnlyFromSidebarToFilledFormAndBack) {
     press(Qt::Key_F3, Qt::ShiftModifier);
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(fill->errorCursor(), count - 1);
+    // Tab follows the screen: from the fill button to the issue buttons below it, then the rows.
+    fill->findChild<QPushButton *>("fillButton")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "previousError");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "nextError");
 
     // Escape leaves the fill screen; the keyboard is back on the form's row.
     press(Qt::Key_Escape);

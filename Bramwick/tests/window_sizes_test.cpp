@@ -160,9 +160,12 @@ TEST_P(FillScreenSizes, NothingCutCoveredOrSpreadTooWide) {
     }
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width()) << size.width;
 
+    // The rows take the width there is, up to the readable maximum (not their own narrower hint).
+    const int available = std::min(fill->rowsArea()->viewport()->width() - 32, 1100);
     int readonlyRows = 0;
     for (QWidget *row : fill->rowsArea()->widget()->findChildren<QWidget *>(QStringLiteral("fillRow"))) {
         EXPECT_LE(row->width(), 1100) << size.width;
+        EXPECT_GE(row->width(), available - 16) << size.width;  // within a scroll bar's width
         auto *lock = row->findChild<QLabel *>(QStringLiteral("lockColumn"));
         auto *label = row->findChild<QLabel *>(QStringLiteral("rowLabel"));
         if (!lock || !label || lock->pixmap().isNull()) continue;

@@ -41,6 +41,16 @@ constexpr size_t kRowsPerStep = 40;
 // Rows wider than this read badly on a large screen: the column stays this wide, centred.
 constexpr int kMaxRowsWidth = 1100;
 
+// The widget takes the whole width up to its maximum, centred in what is left.
+QHBoxLayout *centred(QWidget *widget) {
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    return row;
+}
+
 QAction *keyAction(QWidget *on, const QList<QKeySequence> &keys, const std::function<void()> &run) {
     auto *action = new QAction(on);
     action->setShortcuts(keys);
@@ -131,15 +141,17 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, VisaApplicat
     auto *rowsPageLayout = new QVBoxLayout(rowsPage);
     rowsPageLayout->setContentsMargins(0, 0, 0, 0);
     rowsPageLayout->setSpacing(0);
-    rowsPageLayout->addWidget(status_);
+    status_->setMaximumWidth(kMaxRowsWidth + 32);
+    rowsPageLayout->addLayout(centred(status_));
     rowsPageLayout->addWidget(scroll_, 1);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("fillRowsColumn"));
     rows->setMaximumWidth(kMaxRowsWidth);
+
     rowsLayout_ = new QVBoxLayout(rows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(4);
-    column->addWidget(rows, 0, Qt::AlignHCenter);
+    column->addLayout(centred(rows));
     column->addStretch(1);
     loadingLabel_ = label(tr("正在载入表单字段…"), Style::body, Tone::secondary);
     rowsLayout_->addWidget(loadingLabel_);
@@ -283,6 +295,10 @@ void FormFillPage::showStatus() {
         col->addWidget(jump);
         if (!result->full) addIncompleteNote(col);
         layout->addWidget(panel);
+        // Made after the rows, they still come after the header's buttons when tabbing.
+        QWidget::setTabOrder(doneButton_, up);
+        QWidget::setTabOrder(up, down);
+        QWidget::setTabOrder(down, jump);
     }
     status_->setVisible(layout->count() > 0);
 }
@@ -587,7 +603,7 @@ void FormFillPage::showSuccessPanel() {
         note->setMinimumHeight(note->heightForWidth(520));
         layout->addWidget(note, 0, Qt::AlignHCenter);
     }
-    auto *next = label(QStringLiteral("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
+    auto *next = label(tr("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
                                       "IRCC 要的二维码页只由表单自己的 Validate 按钮生成，本工具不能代替。"),
                        Style::callout, Tone::secondary);
     next->setObjectName(QStringLiteral("readerStep"));

@@ -254,7 +254,19 @@ void FormsPanel::setApplication(const VisaApplication &application) {
     clearLayout(rows_);
     const auto &catalog = formCatalog();
     const std::string primary = primaryFormID(application);
-    for (const FormMapping &form : memberForms(application, catalog)) rows_->addWidget(makeRow(form, form.id == primary));
+    // Rows made anew come in the tab order where they stand: after the add button, before the
+    // blank forms' buttons.
+    QWidget *previous = addButton_;
+    for (const FormMapping &form : memberForms(application, catalog)) {
+        QWidget *row = makeRow(form, form.id == primary);
+        rows_->addWidget(row);
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+        if (auto *sheet = row->findChild<QToolButton *>(QStringLiteral("confirmationSheet"))) {
+            QWidget::setTabOrder(row, sheet);
+            previous = sheet;
+        }
+    }
     const auto addable = addableForms(application, catalog);
     QMenu *menu = addButton_->menu();
     menu->clear();
