@@ -107,12 +107,12 @@ private:
 
 ProfileImportSheet::ProfileImportSheet(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("profileImportSheet"));
-    setWindowTitle(tr("补全申请人资料"));
+    setWindowTitle(tr("补全成员资料"));
     setMinimumSize(520, 460);
     setAcceptDrops(true);
     auto *v = new QVBoxLayout(this);
     v->setSpacing(12);
-    auto *intro = label(tr("选择一个来源把资料带入当前申请人。导入的字段会覆盖同名项，留空的项保留你已填的内容。"), Style::callout);
+    auto *intro = label(tr("选择一个来源把资料带入这位成员。导入的字段会覆盖同名项，留空的项保留你已填的内容。"), Style::callout);
     intro->setWordWrap(true);
     v->addWidget(intro);
     v->addWidget(label(tr("选择来源"), Style::subheadline, Tone::secondary, QFont::Bold));

@@ -236,13 +236,13 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     applicationEditor_->setObjectName(QStringLiteral("applicationEditor"));
     for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
         connect(editor, &RecordEditor::changedWhileTyping, this, [this](const QString &row) {
-            showMessage(QStringLiteral("“%1”刚在别处被修改（另一窗口或命令行）。你正在输入的内容保留在屏幕上，"
+            showMessage(tr("“%1”刚在别处被修改（另一窗口或命令行）。你正在输入的内容保留在屏幕上，"
                                        "离开这一栏时写入，替换那次修改。")
                             .arg(row),
                         true);
         });
         connect(editor, &RecordEditor::writeFailed, this, [this](const QString &row) {
-            showMessage(QStringLiteral("无法保存“%1”：成员文件夹不可写（只读或磁盘已满）。输入的内容仍在屏幕上，"
+            showMessage(tr("无法保存“%1”：成员文件夹不可写（只读或磁盘已满）。输入的内容仍在屏幕上，"
                                        "请检查文件夹后再改一次。")
                             .arg(row),
                         true);

@@ -41,8 +41,8 @@ void rememberArchive(const QString &folder) {
 QStringList MainWindow::recentArchives() { return appSettings().value(QString::fromLatin1(kRecentKey)).toStringList(); }
 
 QString MainWindow::aboutText() {
-    return QStringLiteral("<h3>Bramwick %1</h3>"
-                          "<p>为加拿大移民顾问：案件存在本机，填写并校验 IMM 5257、IMM 1295 官方表格。申请人资料不离开这台电脑。</p>"
+    return tr("<h3>Bramwick %1</h3>"
+                          "<p>为加拿大移民顾问：案件存在本机，填写并校验 IMM 5257、IMM 1295 官方表单。客户的资料不离开这台电脑。</p>"
                           "<p>使用的库（版本，许可）：<br>"
                           "Qt %2 (LGPL-3.0)<br>QuickJS-ng %3 (MIT)<br>qpdf %4 (Apache-2.0)<br>pugixml %5 (MIT)<br>"
                           "nlohmann/json %6 (MIT)<br>OpenSSL %7 (Apache-2.0)<br>zlib %8 (zlib)</p>")
@@ -125,7 +125,7 @@ void MainWindow::updaterChanged() {
 }
 
 QString MainWindow::sharedArchiveHelp() {
-    return QStringLiteral(
+    return tr(
         "档案就是普通文件夹，用文件同步工具在几台电脑之间共享即可，不需要服务器：\n\n"
         "1. 在每台电脑上安装 Syncthing（Debian：apt install syncthing；Nextcloud 或 Dropbox 文件夹同样可用），"
         "把这个档案文件夹加为各台电脑之间共享的同一个文件夹。\n\n"

@@ -43,7 +43,7 @@ AddMemberSheet::AddMemberSheet(ApplicationKind kind, MemberRole role, const QStr
     program_ = SheetLayout::addField(v, tr("类别（如 C11、TRV）"), program, "programField");
     name_ = SheetLayout::addField(v, tr("成员姓名"), name, "nameField");
     program_->setFocus(Qt::OtherFocusReason);  // typing starts in the first field
-    SheetLayout::addNote(v, QStringLiteral("会在本案件文件夹下新建该成员子文件夹，含自己的 profile.json 与 application.json；"
+    SheetLayout::addNote(v, tr("会在本案件文件夹下新建该成员子文件夹，含自己的 profile.json 与 application.json；"
                                            "申请类型/字段各成员独立。"));
     QPushButton *ok = SheetLayout::addButtons(this, v, tr("添加"), "addButton");
     connect(ok, &QPushButton::clicked, this, [this] {

@@ -31,7 +31,7 @@ NewCaseSheet::NewCaseSheet(ApplicationKind kind, const QString &program, const Q
     name_ = SheetLayout::addField(v, tr("主申请人姓名"), name, "nameField");
     program_->setFocus(Qt::OtherFocusReason);  // typing starts in the first field
 
-    SheetLayout::addNote(v, QStringLiteral("会新建「类别-姓名」案件文件夹，内含同名主申请人子文件夹。申请类型决定本案走访问签还是工作许可，"
+    SheetLayout::addNote(v, tr("会新建「类别-姓名」案件文件夹，内含同名主申请人子文件夹。申请类型决定本案走访问签还是工作许可，"
                                            "之后可在「申请信息」页修改。"));
     QPushButton *ok = SheetLayout::addButtons(this, v, tr("创建"), "createButton");
     connect(ok, &QPushButton::clicked, this, [this] {
