@@ -64,7 +64,8 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
     title->setObjectName("welcomeTitle");
     header->addWidget(title);
     auto *intro = label(tr("Bramwick 为每位客户只录一次资料，用它填写 IRCC 的官方表单（IMM 5257 访问签证、IMM 1295 工作许可），"
-                           "再用表单自己的规则校验。左侧每个案件是你电脑「%1」里的一个文件夹，案件里的每位成员是其中的一个子文件夹。")
+                           "再用表单自己的规则校验。左侧每个案件是档案文件夹里的一个子文件夹，每位成员又是案件里的一个子文件夹，"
+                           "都可以在%1中直接打开。")
                             .arg(fileManagerName()),
                         Style::title3, Tone::secondary);
     intro->setObjectName("welcomeIntro");
