@@ -170,6 +170,13 @@ TEST_F(KeyboardTest, KeyboardOnlyFromSidebarToFilledFormAndBack) {
     ASSERT_NE(page->questionnaireView(), nullptr);
     press(Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(page->questionnaireView(), nullptr);
+
+    // Alt+Left on the member goes back to its case; the keyboard moves onto the case's page.
+    page->takeFocus();
+    press(Qt::Key_Left, Qt::AltModifier);
+    settle(400);
+    EXPECT_EQ(root()->page(), RootView::Page::caseOverview);
+    EXPECT_TRUE(root()->detailPage()->isAncestorOf(focused())) << focusName().toStdString();
 }
 
 TEST_F(KeyboardTest, KeyboardSheetsStartInTheirFirstField) {

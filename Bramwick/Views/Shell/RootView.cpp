@@ -1,6 +1,7 @@
 #include "Views/Shell/RootView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -204,8 +205,11 @@ QWidget *RootView::buildPage(const Key &key) {
 void RootView::showPage(bool slide) {
     key_ = currentKey();
     page_ = key_.page;
+    // The keyboard was on the page that goes (Alt+Left from a member): it moves to the new one.
+    const bool hadFocus = detail_->isAncestorOf(QApplication::focusWidget());
     QWidget *w = buildPage(key_);
     detail_->setPage(w, navForward_, slide);
+    if (hadFocus) focusDetail();
 }
 
 // The archive was re-read or records changed: keep the page when it still shows the same thing
