@@ -104,6 +104,7 @@ private:
     void push(QWidget *screen, const std::function<void()> &back);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void refuseImport(const QString &text);
+    void keepClearOfPinnedHeader(QWidget *focused);
 
     QPointer<AppStore> store_;
     MemberBinding binding_;
