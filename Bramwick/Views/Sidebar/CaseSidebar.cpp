@@ -53,6 +53,12 @@ public:
             path.addRoundedRect(QRectF(r).adjusted(0, 1, -4, -1), 6, 6);
             p->fillPath(path, c);
         }
+        // The keyboard is in the list: its row framed in the accent colour, as every control's focus.
+        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+            p->setPen(QPen(Icons::accent(), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(1, 2, -5, -2), 6, 6);
+        }
         const bool isCase = index.data(CaseTreeModel::IsCaseRole).toBool();
         const QString name = index.data(Qt::DisplayRole).toString();
         const QColor text = option.palette.color(QPalette::WindowText);
