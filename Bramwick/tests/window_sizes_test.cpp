@@ -85,13 +85,14 @@ TEST_F(WindowSizes, AssistantStandsBesideInAWideWindowAndOverTheDetailInANarrowO
     EXPECT_EQ(detail->width(), detailWidth);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(inWindow(panel).right(), inWindow(root()).right());
-    // Escape inside the panel folds it again.
-    panel->setFocus();
+    // It has the keyboard; Escape folds it again and the keyboard goes back to the detail.
     QApplication::setActiveWindow(window_.get());
-    panel->setFocus();
-    QTest::keyClick(panel, Qt::Key_Escape);
+    settle(20);
+    ASSERT_TRUE(panel->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == panel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle(RootView::assistantAnimationMs + 200);
     EXPECT_FALSE(root()->showAI());
+    EXPECT_TRUE(detail->isAncestorOf(QApplication::focusWidget()));
 
     resize(1920, 1080);
     root()->setShowAI(true);

@@ -270,7 +270,12 @@ void RootView::setShowAI(bool show) {
     if (show == showAI_) return;
     showAI_ = show;
     if (show) updateAssistant();
+    // Over the detail, the panel takes the keyboard (Escape folds it); folded, the keyboard
+    // goes back to the detail.
+    const bool hadFocus = drawer_->isAncestorOf(QApplication::focusWidget());
     drawer_->animateTo(show);
+    if (show && overlaid_) drawer_->panel()->setFocus(Qt::OtherFocusReason);
+    if (!show && hadFocus) focusDetail();
     emit showAIChanged(show);
 }
 
