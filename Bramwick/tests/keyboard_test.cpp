@@ -131,7 +131,15 @@ TEST_F(KeyboardTest, KeyboardOnlyFromSidebarToFilledFormAndBack) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isAncestorOf(focused())) << focusName().toStdString();
 
-    // Tab reaches the form's row; Enter opens its fill screen.
+    // Tab follows the screen, from the tabs down to the form's row; Enter opens its fill screen.
+    QStringList order{focusName()};
+    while (order.size() < 40 && order.back() != "formRow-IMM5257") {
+        press(Qt::Key_Tab);
+        order << focusName();
+    }
+    // (The two tabs are one stop: the arrow keys choose between them.)
+    EXPECT_EQ(order, (QStringList{"segment0", "questionnaireButton", "importButton", "editButton", "profileEditor", "addFormMenu",
+                                  "formRow-IMM5257"}));
     ASSERT_TRUE(tabTo("formRow-IMM5257")) << focusName().toStdString();
     press(Qt::Key_Return);
     FormFillPage *fill = page->fillView();

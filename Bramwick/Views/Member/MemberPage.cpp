@@ -281,6 +281,7 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     formsScroll->setObjectName(QStringLiteral("formsScroll"));
     formsScroll->setWidgetResizable(true);
     formsScroll->setFrameShape(QFrame::NoFrame);
+    formsScroll->setFocusPolicy(Qt::NoFocus);  // its rows take the keyboard, not an unmarked stop before them
     formsScroll->setWidget(forms_);
 
     auto *split = new QSplitter(Qt::Vertical);
