@@ -307,12 +307,15 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     body->addAction(undoAction);
     body->addAction(redoAction);
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepClearOfPinnedHeader(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepClearOfPinnedHeader(now); });
 
     if (store_) connect(store_, &AppStore::casesChanged, this, &MemberPage::storeChanged);
 }
 
 MemberPage::~MemberPage() {
+    // The application-wide watches end before the widgets they look at go.
+    disconnect(focusWatch_);
+    qApp->removeEventFilter(this);
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();

@@ -120,6 +120,7 @@ private:
     QWidget *body_ = nullptr;
     QPointer<QWidget> focusBeforePush_;
     QString focusBeforePushName_;
+    QMetaObject::Connection focusWatch_;
     QString importProblem_;
     QWidget *messageBar_ = nullptr;
     QLabel *messageText_ = nullptr;
