@@ -84,7 +84,8 @@ TEST_F(WindowSizes, AssistantStandsBesideInAWideWindowAndOverTheDetailInANarrowO
     EXPECT_TRUE(root()->assistantOverlaid());
     EXPECT_EQ(detail->width(), detailWidth);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(inWindow(panel).right(), inWindow(root()).right());
+    EXPECT_TRUE(waitFor([&] { return inWindow(panel).right() == inWindow(root()).right(); }))
+        << "the panel slid in up to the trailing edge";
     // It has the keyboard; Escape folds it again and the keyboard goes back to the detail.
     QApplication::setActiveWindow(window_.get());
     settle(20);
