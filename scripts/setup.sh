@@ -10,7 +10,8 @@ mkdir -p "$cache"
 packages=(cmake ninja-build g++ pkg-config qpdf libqpdf-dev libpugixml-dev nlohmann-json3-dev
   zlib1g-dev libssl-dev qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev libgtest-dev libgmock-dev
   libbenchmark-dev xvfb xauth fonts-noto-cjk adwaita-icon-theme ca-certificates curl
-  dpkg-dev appstream librsvg2-bin unicode-data poppler-utils fonts-dejavu-core syncthing lintian)
+  dpkg-dev appstream librsvg2-bin unicode-data poppler-utils fonts-dejavu-core syncthing lintian
+  qt6-translations-l10n)
 [ "${BRAMWICK_FUZZ:-}" = 1 ] && packages+=(clang-14 libclang-rt-14-dev)
 
 missing=()

@@ -20,3 +20,20 @@ std::string describeIdentityChanges(const std::vector<IdentityChange> &changes) 
     }
     return out;
 }
+
+std::string identityFieldWord(const std::string &field) {
+    if (field == "name.family") return "姓";
+    if (field == "name.given") return "名";
+    if (field == "dob") return "出生日期";
+    if (field == "passport.number") return "护照号码";
+    return field;
+}
+
+std::string describeIdentityChangesInWords(const std::vector<IdentityChange> &changes) {
+    std::string out;
+    for (const IdentityChange &c : changes) {
+        if (!out.empty()) out += "；";
+        out += identityFieldWord(c.field) + "：" + c.before + " → " + c.after;
+    }
+    return out;
+}

@@ -15,3 +15,7 @@ struct IdentityChange {
 std::vector<IdentityChange> identityChanges(const ClientProfile &before, const ClientProfile &after);
 // "name.family: ZHANG → WANG；dob: …" for messages.
 std::string describeIdentityChanges(const std::vector<IdentityChange> &changes);
+// The same in the consultant's words: "姓：ZHANG → WANG；出生日期：…".
+std::string describeIdentityChangesInWords(const std::vector<IdentityChange> &changes);
+// The consultant's word for a field of identityChanges ("姓", "名", "出生日期", "护照号码").
+std::string identityFieldWord(const std::string &field);

@@ -121,7 +121,7 @@ TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) 
     for (int i = 1; i <= count; ++i) {
         auto *next = sheet->findChild<QToolButton *>(QStringLiteral("nextError"));
         ASSERT_TRUE(next);
-        EXPECT_EQ(next->toolTip(), QStringLiteral("下一个错误"));
+        EXPECT_EQ(next->toolTip(), QStringLiteral("下一个错误 (F3)"));
         next->click();
         settle(10);
         const int at = i % count;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QScrollBar>
@@ -30,6 +31,7 @@
 #include "Views/Member/FormsPanel.h"
 #include "Views/Member/RecordEditor.h"
 #include "Views/Import/ProfileImportSheet.h"
+#include "Views/Fill/FormFillPage.h"
 #include "Forms/FillWorkflow.h"
 #include "Forms/FormValues.h"
 #include "Model/MemberFiles.h"
@@ -410,6 +412,43 @@ TEST_F(MemberScreen, QuestionnaireReviewShowsTheChosenOptionsAndRefusalsOfAReimp
 
 // The import sheet: a refused JSON changes nothing; an identity change is asked about; a filled
 // IMM 1295 brings records and the form's own values into a new member.
+// A note of the member screen ("已导入资料") ends with it: a screen pushed over the member does not
+// bring it back, not even a note written while that screen was shown.
+TEST_F(MemberScreen, ANoteEndsWithTheScreenPushedOverIt) {
+    ImportDelivery change{ImportedRecords{ClientProfile{}, VisaApplication{}}, {}, {}};
+    change.records.profile.email = "zhang.san@example.com";
+    ASSERT_TRUE(detail_->applyImport(change));
+    EXPECT_EQ(detail_->message(), QStringLiteral("已导入资料。"));
+    FormFillPage *fill = detail_->openFill(*catalogForm("IMM1295"));
+    EXPECT_EQ(detail_->message(), QString());
+    change.records.profile.email = "san.zhang@example.com";
+    emit fill->importShared(change);  // imported from the fill screen
+    emit fill->backRequested();
+    settle(50);
+    EXPECT_EQ(detail_->fillView(), nullptr);
+    EXPECT_EQ(detail_->message(), QString());
+    EXPECT_EQ(profileOnDisk().email, "san.zhang@example.com");
+}
+
+// The field the keyboard moves to stands below the editor's pinned section header, never under it.
+TEST_F(MemberScreen, AFieldTheKeyboardReachesIsNeverUnderThePinnedHeader) {
+    detail_->resize(1000, 500);
+    detail_->setEditing(true);
+    settle(50);
+    RecordEditor *editor = detail_->profileEditor();
+    QLineEdit *field = line(editor, QStringLiteral("出生城市"));
+    ASSERT_NE(field, nullptr);
+    // The field's row scrolled to the very top, where the pinned header stands.
+    editor->verticalScrollBar()->setValue(field->mapTo(editor->widget(), QPoint(0, 0)).y() - 2);
+    settle(20);
+    auto *pinned = editor->viewport()->findChild<QWidget *>(QStringLiteral("pinnedHeader"));
+    ASSERT_TRUE(pinned && pinned->isVisible());
+    ASSERT_LT(field->mapTo(editor->viewport(), QPoint(0, 0)).y(), pinned->geometry().bottom()) << "the fixture covers the field";
+    field->setFocus(Qt::TabFocusReason);
+    settle(20);
+    EXPECT_GT(field->mapTo(editor->viewport(), QPoint(0, 0)).y(), pinned->isVisible() ? pinned->geometry().bottom() : -1);
+}
+
 TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     const std::string profileBefore = fileText(member_ + "/profile.json");
     ProfileImportSheet *sheet = detail_->openImport();
@@ -427,8 +466,19 @@ TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {
     ImportDelivery other{ImportedRecords{ClientProfile{}, VisaApplication{}}, {}, {}};
     other.records.profile.name.family = "CHEN";
     EXPECT_FALSE(detail_->applyImport(other));
-    EXPECT_TRUE(asked.contains(QStringLiteral("name.family: ZHANG → CHEN"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("姓：ZHANG → CHEN"))) << asked.toStdString();
     EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+    // Refused from the import sheet: the sheet stays open with why, and with what was pasted.
+    {
+        ProfileImportSheet *pasted = detail_->openImport();
+        pasted->setSource(ProfileImportSheet::Source::json);
+        const QString text = QStringLiteral("{\"familyName\": \"CHEN\"}");
+        EXPECT_FALSE(pasted->importJson(text));
+        EXPECT_TRUE(pasted->errorText().contains(QStringLiteral("身份不符"))) << pasted->errorText().toStdString();
+        EXPECT_NE(pasted->result(), QDialog::Accepted);
+        EXPECT_EQ(fileText(member_ + "/profile.json"), profileBefore);
+        delete pasted;
+    }
     answer = true;
     EXPECT_TRUE(detail_->applyImport(other));
     EXPECT_EQ(profileOnDisk().name.family, "CHEN");

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +41,7 @@
 #include "Views/Sidebar/CaseSidebar.h"
 #include "Views/Sidebar/DeleteCaseConfirmation.h"
 #include "Views/Shell/AppIdentity.h"
+#include "Views/Shell/QtTranslations.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Sidebar/NewCaseSheet.h"
 #include "Views/Shell/RootView.h"
@@ -126,6 +132,32 @@ TEST(ViewsShellTest, TheApplicationNamesItsDesktopEntryAndDrawsItsIcon) {
     for (int y = 0; y < icon.height() && !painted; ++y)
         for (int x = 0; x < icon.width() && !painted; ++x) painted = qAlpha(icon.pixel(x, y)) > 0;
     EXPECT_TRUE(painted);
+}
+
+// Qt's own dialogs and buttons speak Chinese with the rest of the application (Debian's
+// qt6-translations-l10n, which scripts/setup.sh installs).
+TEST(ViewsShellTest, QtsOwnDialogsAndButtonsSpeakChinese) {
+    app();
+    ASSERT_TRUE(installQtTranslations(app())) << "qtbase_zh_CN.qm not found under "
+                                              << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    struct Case {
+        QDialogButtonBox::StandardButton button;
+        const char *english;
+    } cases[] = {{QDialogButtonBox::Ok, "OK"}, {QDialogButtonBox::Cancel, "Cancel"}, {QDialogButtonBox::Yes, "Yes"},
+                 {QDialogButtonBox::No, "No"}};
+    for (const Case &c : cases) {
+        const QString text = buttons.button(c.button)->text();
+        EXPECT_FALSE(text.contains(QString::fromLatin1(c.english))) << c.english << " reads " << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]")))) << text.toStdString();
+    }
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto *lookIn = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), "Look in:");
+    // Taken out again: the other tests read the application's own texts only.
+    for (QTranslator *t : app().findChildren<QTranslator *>()) QCoreApplication::removeTranslator(t);
 }
 
 TEST_F(ViewsTest, EmptyArchiveSeedsSampleCasesAndShowsWelcome) {
@@ -356,7 +388,7 @@ TEST_F(ViewsTest, TheMenuBarOffersFileEditAndHelp) {
     QStringList entries;
     for (QMenu *m : window_->menuBar()->findChildren<QMenu *>())
         for (QAction *a : m->actions()) entries << a->text();
-    for (const char *e : {"新建案例…", "打开档案文件夹…", "最近的档案", "退出", "撤销\tCtrl+Z", "重做\tCtrl+Shift+Z",
+    for (const char *e : {"新建案件…", "打开档案文件夹…", "最近的档案", "退出", "撤销\tCtrl+Z", "重做\tCtrl+Shift+Z",
                           "关于 Bramwick", "自动检查更新"})
         EXPECT_TRUE(entries.contains(e)) << e;
     // Built without an update address: the entry says so and stays off.

@@ -3,9 +3,11 @@
 // member, the member screen's two tabs and its editing state, the questionnaire review with its
 // name check and its choices read, a conflict copy and its merge sheet, the import sheet, the fill
 // screen and its confirmation sheet, the update dialog, and a filled form opened with the
-// application: the member picker, then the import sheet; last the assistant panel's checks of a
-// member whose records have gaps). Runs over a sample archive in a
-// temporary home; nothing of the user's is touched.
+// application: the member picker, then the import sheet), the member screen and the fill screen
+// on a 13-inch laptop (1024×700) and a large monitor (1920×1080) with the keyboard's focus frame
+// shown, the assistant panel's checks of a member whose records have gaps, and a visitor's
+// application being edited. Runs over a sample archive in a temporary home; nothing of the
+// user's is touched.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,7 @@
 #include <QTextDocument>
 #include "Views/Shell/FileOpener.h"
 #include "Views/Shell/MemberPicker.h"
+#include "Views/Shell/QtTranslations.h"
 #include "Views/Shell/RootView.h"
 #include "Forms/FillWorkflow.h"
 
@@ -76,6 +79,7 @@ int main(int argc, char **argv) {
     qputenv("XDG_DATA_HOME", h + "/data");
     qputenv("XDG_CONFIG_HOME", h + "/config");
     QApplication app(argc, argv);
+    installQtTranslations(app);
     applyAppLook();
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);
@@ -112,6 +116,39 @@ int main(int argc, char **argv) {
             detail->profileEditor()->showSection(QStringLiteral("背景声明 Background information"));
             ok &= shoot(window, out, "member-declarations");
             detail->setEditing(false);
+
+            // A laptop's window and a large monitor's: the member screen with the keyboard on its
+            // tabs, the fill screen's issues with the keyboard on the fill button. The assistant
+            // stands beside the detail on the monitor and is folded away on the laptop.
+            const struct {
+                int width, height;
+                const char *member, *fill;
+            } sizes[] = {{1024, 700, "member-profile-1024", "fill-5257-issues-1024"},
+                         {1920, 1080, "member-profile-1920", "fill-5257-issues-1920"}};
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);  // the focus frames show in an active window
+            for (const auto &size : sizes) {
+                window.resize(size.width, size.height);
+                settle(300);
+                window.rootView()->setShowAI(size.width >= RootView::assistantBesideMinWidth);
+                if (auto *tabs = detail->findChild<QWidget *>("detailTabs"))
+                    if (auto *segment = tabs->findChild<QToolButton *>("segment0")) segment->setFocus(Qt::TabFocusReason);
+                ok &= shoot(window, out, size.member);
+                FormFillPage *fill = detail->openFill(*catalogForm("IMM5257"));
+                QSignalSpy loaded(fill, &FormFillPage::loaded);
+                if (fill->loading()) loaded.wait(30000);
+                QSignalSpy finished(fill, &FormFillPage::fillFinished);
+                fill->fill();
+                finished.wait(60000);
+                fill->step(+1);
+                if (auto *button = fill->findChild<QPushButton *>("fillButton")) button->setFocus(Qt::TabFocusReason);
+                ok &= shoot(window, out, size.fill);
+                emit fill->backRequested();
+                settle(100);
+            }
+            window.rootView()->setShowAI(false);
+            window.resize(1280, 800);
+            settle(300);
 
             // The questionnaire review of a browser-printed export whose option marks are drawn:
             // first the respondent's name against the member's, then every choice read.

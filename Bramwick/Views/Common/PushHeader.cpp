@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "Views/Common/ElidedLabel.h"
 #include "Views/Common/Icons.h"
 #include "Views/Common/Typography.h"
 
@@ -16,13 +17,14 @@ PushHeader::PushHeader(const QString &title, QWidget *parent) : QWidget(parent) 
     backButton->setAutoRaise(true);
     backButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     backButton->setIcon(Icons::icon(QStringLiteral("chevron.left")));
-    backButton->setText(QStringLiteral("返回"));
+    backButton->setText(tr("返回"));
+    backButton->setToolTip(tr("返回 (Esc, Alt+←)"));
     connect(backButton, &QToolButton::clicked, this, &PushHeader::back);
     row_->addWidget(backButton);
-    auto *titleLabel = Typography::label(title, Typography::Style::headline, Typography::Tone::primary, QFont::DemiBold);
-    titleLabel->setWordWrap(false);
-    row_->addWidget(titleLabel);
-    row_->addStretch(1);
+    auto *titleLabel = new ElidedLabel(title);
+    titleLabel->setObjectName(QStringLiteral("pushTitle"));
+    titleLabel->setFont(Typography::font(Typography::Style::headline, QFont::DemiBold));
+    row_->addWidget(titleLabel, 1);
 }
 
 void PushHeader::addTrailing(QWidget *widget) { row_->addWidget(widget); }

@@ -28,9 +28,12 @@ SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent)
         if (i == 0) radius += "border-top-left-radius: 6px; border-bottom-left-radius: 6px;";
         if (i == labels.size() - 1) radius += "border-top-right-radius: 6px; border-bottom-right-radius: 6px;";
         const QString left = i == 0 ? QString("border-left: 1px solid %1;").arg(borderCss) : QString("border-left: none;");
+        // The keyboard's focus: a frame in the accent colour (darker on the chosen segment).
         b->setStyleSheet(QString("QToolButton { border: 1px solid %1; %2 %3 padding: 4px 10px; background: palette(base); }"
-                                 "QToolButton:checked { background: %4; color: white; border-color: %4; }")
-                             .arg(borderCss, left, radius, a.name()));
+                                 "QToolButton:checked { background: %4; color: white; border-color: %4; }"
+                                 "QToolButton:focus { border: 2px solid %4; padding: 3px 9px; }"
+                                 "QToolButton:checked:focus { border: 2px solid %5; }")
+                             .arg(borderCss, left, radius, a.name(), a.darker(170).name()));
         group_->addButton(b, i);
         h->addWidget(b);
     }

@@ -1,5 +1,6 @@
 #include "Views/Common/SheetLayout.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ void addNote(QVBoxLayout *v, const QString &note) {
 QPushButton *addButtons(QDialog *sheet, QVBoxLayout *v, const QString &okText, const QString &okObjectName) {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"));
+    auto *cancel = new QPushButton(QCoreApplication::translate("SheetLayout", "取消"));
     cancel->setObjectName("cancelButton");
     cancel->setAutoDefault(false);
     auto *ok = new QPushButton(okText);

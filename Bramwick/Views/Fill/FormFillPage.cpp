@@ -1,5 +1,6 @@
 #include "Views/Fill/FormFillPage.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,6 +25,7 @@
 #include "Views/Common/PushHeader.h"
 #include "Views/Common/SectionHeader.h"
 #include "Views/Common/SegmentedControl.h"
+#include "Views/Common/SystemOpener.h"
 #include "Views/Common/Typography.h"
 #include "Views/Import/ProfileImportSheet.h"
 #include "Views/Sidebar/CaseSidebar.h"
@@ -32,8 +34,31 @@ using namespace Typography;
 
 namespace {
 
-const QString kReaderNote = QStringLiteral("注意：部分内容本工具未能完整检查，请同时在 Adobe Reader 里 Validate。");
+QString tr(const char *text) { return QCoreApplication::translate("FormFillPage", text); }
+
+QString readerNote() { return tr("注意：部分内容本工具未能完整检查，请同时在 Adobe Reader 里 Validate。"); }
 constexpr size_t kRowsPerStep = 40;
+// Rows wider than this read badly on a large screen: the column stays this wide, centred.
+constexpr int kMaxRowsWidth = 1100;
+
+// The widget takes the whole width up to its maximum, centred in what is left.
+QHBoxLayout *centred(QWidget *widget) {
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    return row;
+}
+
+QAction *keyAction(QWidget *on, const QList<QKeySequence> &keys, const std::function<void()> &run) {
+    auto *action = new QAction(on);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(action, &QAction::triggered, on, run);
+    on->addAction(action);
+    return action;
+}
 
 double sinceTap() { return FillSession::millisecondsSinceTap(); }
 
@@ -72,19 +97,21 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, VisaApplicat
     connect(header, &PushHeader::back, this, &FormFillPage::backRequested);
     importButton_ = new QPushButton(Icons::icon(QStringLiteral("wand.and.sparkles")), QString());
     importButton_->setObjectName(QStringLiteral("importButton"));
-    importButton_->setToolTip(QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"));
+    importButton_->setToolTip(tr("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入 (Ctrl+I)"));
     importButton_->setIconSize(QSize(20, 20));
     connect(importButton_, &QPushButton::clicked, this, &FormFillPage::openImport);
-    fillButton_ = new QPushButton(QStringLiteral("一键填写PDF并校验"));
+    fillButton_ = new QPushButton(tr("一键填写PDF并校验"));
     fillButton_->setObjectName(QStringLiteral("fillButton"));
     fillButton_->setDefault(true);
     fillButton_->setMinimumHeight(30);
     fillButton_->setStyleSheet(QStringLiteral(
         "QPushButton#fillButton { background: %1; color: white; border-radius: 6px; padding: 4px 14px; font-weight: 600; }"
-        "QPushButton#fillButton:disabled { background: #9bbbe3; }")
-                                   .arg(Icons::accent().name()));
+        "QPushButton#fillButton:disabled { background: #9bbbe3; }"
+        "QPushButton#fillButton:focus { border: 2px solid %2; padding: 2px 12px; }")
+                                   .arg(Icons::accent().name(), Icons::accent().darker(170).name()));
+    fillButton_->setToolTip(tr("填写空白表并用表单自己的规则校验 (Ctrl+Enter)"));
     connect(fillButton_, &QPushButton::clicked, this, &FormFillPage::fill);
-    doneButton_ = new QPushButton(QStringLiteral("完成"));
+    doneButton_ = new QPushButton(tr("完成"));
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     doneButton_->setMinimumHeight(30);
     connect(doneButton_, &QPushButton::clicked, this, &FormFillPage::backRequested);
@@ -114,18 +141,23 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, VisaApplicat
     auto *rowsPageLayout = new QVBoxLayout(rowsPage);
     rowsPageLayout->setContentsMargins(0, 0, 0, 0);
     rowsPageLayout->setSpacing(0);
-    rowsPageLayout->addWidget(status_);
+    status_->setMaximumWidth(kMaxRowsWidth + 32);
+    rowsPageLayout->addLayout(centred(status_));
     rowsPageLayout->addWidget(scroll_, 1);
     auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("fillRowsColumn"));
+    rows->setMaximumWidth(kMaxRowsWidth);
+
     rowsLayout_ = new QVBoxLayout(rows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(4);
-    column->addWidget(rows);
+    column->addLayout(centred(rows));
     column->addStretch(1);
-    loadingLabel_ = label(QStringLiteral("正在载入表单字段…"), Style::body, Tone::secondary);
+    loadingLabel_ = label(tr("正在载入表单字段…"), Style::body, Tone::secondary);
     rowsLayout_->addWidget(loadingLabel_);
     scroll_->setWidget(content);
     scroll_->viewport()->installEventFilter(this);
+    setFocusProxy(scroll_);
     pages_->addWidget(rowsPage);
     rowsPage_ = rowsPage;
 
@@ -148,11 +180,24 @@ FormFillPage::FormFillPage(FormMapping form, ClientProfile profile, VisaApplicat
         showVerdict();
         emit fillFinished();
     });
+    // The keyboard's way through the screen.
+    keyAction(this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}, [this] {
+        if (fillButton_->isVisible() && fillButton_->isEnabled()) fill();
+    });
+    keyAction(this, {QKeySequence(Qt::Key_F3)}, [this] { step(+1); });
+    keyAction(this, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { step(-1); });
+    keyAction(this, {QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] {
+        if (importButton_->isVisible() && importButton_->isEnabled()) openImport();
+    });
     updateButtons();
     showStatus();
 }
 
 FormFillPage::~FormFillPage() = default;
+
+void FormFillPage::importRefused(const QString &reason) {
+    if (importSheet_) importSheet_->refuse(reason);
+}
 
 QString FormFillPage::issueName(const BWIssue &issue) const {
     for (const FillRow &row : session_->rows())
@@ -174,7 +219,7 @@ void FormFillPage::updateButtons() {
     doneButton_->setVisible(success);
     importButton_->setEnabled(!s.loading() && !s.busy());
     fillButton_->setEnabled(s.canFill());
-    fillButton_->setText(s.busy() ? QStringLiteral("正在填写并校验…") : QStringLiteral("一键填写PDF并校验"));
+    fillButton_->setText(s.busy() ? tr("正在填写并校验…") : tr("一键填写PDF并校验"));
     pages_->setCurrentWidget(success ? success_ : rowsPage_);
 }
 
@@ -201,12 +246,12 @@ void FormFillPage::showStatus() {
         auto *col = new QVBoxLayout(panel);
         auto *top = new QHBoxLayout;
         top->addWidget(iconLabel(QStringLiteral("exclamationmark.circle.fill"), Icons::warningOrange(), 18));
-        const QString counts = QStringLiteral("%1 项必填缺失、%2 项格式错误")
+        const QString counts = tr("%1 项必填缺失、%2 项格式错误")
                                    .arg(result->missing.size())
                                    .arg(result->formatErr.size());
         // A check that did not run to its end never reads as passed: what it found so far is listed.
-        auto *headline = label(!result->full ? QStringLiteral("未能完整校验") + (count ? QStringLiteral("：已查到 ") + counts : QString())
-                                              : QStringLiteral("还有 ") + counts,
+        auto *headline = label(!result->full ? tr("未能完整校验") + (count ? tr("：已查到 ") + counts : QString())
+                                              : tr("还有 ") + counts,
                                Style::headline, Tone::primary, QFont::DemiBold);
         headline->setObjectName(QStringLiteral("issueHeadline"));
         top->addWidget(headline, 1);
@@ -227,13 +272,13 @@ void FormFillPage::showStatus() {
         auto *up = new QToolButton;
         up->setObjectName(QStringLiteral("previousError"));
         up->setIcon(Icons::icon(QStringLiteral("chevron.up")));
-        up->setToolTip(QStringLiteral("上一个错误"));
+        up->setToolTip(tr("上一个错误 (Shift+F3)"));
         up->setAutoRaise(true);
         connect(up, &QToolButton::clicked, this, [this] { step(-1); });
         auto *down = new QToolButton;
         down->setObjectName(QStringLiteral("nextError"));
         down->setIcon(Icons::icon(QStringLiteral("chevron.down")));
-        down->setToolTip(count == 1 ? QStringLiteral("定位到该错误") : QStringLiteral("下一个错误"));
+        down->setToolTip(count == 1 ? tr("定位到该错误 (F3)") : tr("下一个错误 (F3)"));
         down->setAutoRaise(true);
         connect(down, &QToolButton::clicked, this, [this] { step(+1); });
         top->addWidget(up);
@@ -250,6 +295,10 @@ void FormFillPage::showStatus() {
         col->addWidget(jump);
         if (!result->full) addIncompleteNote(col);
         layout->addWidget(panel);
+        // Made after the rows, they still come after the header's buttons when tabbing.
+        QWidget::setTabOrder(doneButton_, up);
+        QWidget::setTabOrder(up, down);
+        QWidget::setTabOrder(down, jump);
     }
     status_->setVisible(layout->count() > 0);
 }
@@ -257,14 +306,14 @@ void FormFillPage::showStatus() {
 void FormFillPage::addIncompleteNote(QVBoxLayout *to) const {
     const BWValidation &result = *session_->result();
     QString reason = result.incomplete.empty() ? QString() : q(result.incomplete.front());
-    if (result.incomplete.size() > 1) reason += QStringLiteral(" 等 %1 处").arg(result.incomplete.size());
-    auto *why = label(QStringLiteral("原因：") + (reason.isEmpty() ? QStringLiteral("表单的检查脚本没有全部运行") : reason),
+    if (result.incomplete.size() > 1) reason += tr(" 等 %1 处").arg(result.incomplete.size());
+    auto *why = label(tr("原因：") + (reason.isEmpty() ? tr("表单的检查脚本没有全部运行") : reason),
                       Style::caption, Tone::secondary);
     why->setObjectName(QStringLiteral("incompleteReason"));
     why->setWordWrap(true);
     why->setTextInteractionFlags(Qt::TextSelectableByMouse);
     to->addWidget(why);
-    to->addWidget(label(kReaderNote, Style::caption, Tone::secondary));
+    to->addWidget(label(readerNote(), Style::caption, Tone::secondary));
 }
 
 int FormFillPage::labelWidth() const {
@@ -277,7 +326,7 @@ bool FormFillPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FormFillPage::updateRowWidth() {
-    const int width = scroll_->viewport()->width() - 32;
+    const int width = std::min(scroll_->viewport()->width() - 32, kMaxRowsWidth);
     if (width == rowWidth_) return;
     rowWidth_ = width;
     for (auto &[path, row] : rowWidgets_)
@@ -292,7 +341,7 @@ std::vector<std::pair<QString, size_t>> FormFillPage::shownRows() const {
     for (size_t i : shownRowOrder(views, session_->issuePaths())) {
         const bool first = !group || *group != views[i].group;
         group = views[i].group;
-        shown.emplace_back(first ? (group->empty() ? QStringLiteral("其它") : q(*group)) : QString(), i);
+        shown.emplace_back(first ? (group->empty() ? tr("其它") : q(*group)) : QString(), i);
     }
     return shown;
 }
@@ -318,14 +367,26 @@ void FormFillPage::buildRows() {
 // Builds the next rows; the rest follow from the event loop, so the first screen shows at once.
 void FormFillPage::buildMoreRows() {
     const size_t end = std::min(pending_.size(), pendingAt_ + kRowsPerStep);
+    std::vector<QWidget *> made;
     for (; pendingAt_ < end; ++pendingAt_) {
         const auto &[group, index] = pending_[pendingAt_];
-        if (!group.isEmpty()) rowsLayout_->addWidget(sectionHeader(group));
+        if (!group.isEmpty()) {
+            made.push_back(sectionHeader(group));
+            rowsLayout_->addWidget(made.back());
+        }
         const FillRow &view = session_->rows()[index];
         QWidget *row = makeRow(view);
         rowsLayout_->addWidget(row);
+        made.push_back(row);
         rowWidgets_[view.path] = row;
     }
+    // Laid out and shown together, before anything is painted: a row never shows for a moment at
+    // its default place and size.
+    for (QWidget *w : made) w->setVisible(true);  // a layout leaves out what is not shown yet
+    rowsLayout_->activate();
+    scroll_->widget()->layout()->activate();
+    QEvent grown(QEvent::LayoutRequest);  // the scrolled content takes its new height now, not later
+    QCoreApplication::sendEvent(scroll_, &grown);
     if (pendingAt_ < pending_.size()) {
         const int generation = rowsGeneration_;
         QTimer::singleShot(0, this, [this, generation] {
@@ -360,12 +421,13 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
     name->setTextFormat(Qt::RichText);
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The lock stands between the label (right-aligned) and its value, beside both.
     auto *lock = view.readonly ? iconLabel(QStringLiteral("lock.fill"), Icons::tertiaryText(), 11) : new QLabel;
     lock->setFixedWidth(12);
     lock->setObjectName(QStringLiteral("lockColumn"));
-    h->addWidget(lock, 0, Qt::AlignVCenter);
     name->setFixedWidth(labelWidth() - 16);
     h->addWidget(name);
+    h->addWidget(lock, 0, Qt::AlignVCenter);
 
     const std::string path = view.path;
     QWidget *editor = nullptr;
@@ -380,7 +442,7 @@ QWidget *FormFillPage::makeRow(const FillRow &view) {
         connect(dropdown, &LazyDropdown::valueChosen, this, [this, path](const QString &v) { setLocal(path, v); });
         editor = dropdown;
     } else if (view.type == "yesno") {
-        auto *picker = new SegmentedControl({QStringLiteral("未填"), QStringLiteral("是 Yes"), QStringLiteral("否 No")});
+        auto *picker = new SegmentedControl({tr("未填"), tr("是 Yes"), tr("否 No")});
         const QString value = localValue(path);
         picker->setCurrentIndex(value == QLatin1String("Y") ? 1 : value == QLatin1String("N") ? 2 : 0);
         connect(picker, &SegmentedControl::currentIndexChanged, this, [this, path](int index) {
@@ -419,9 +481,9 @@ void FormFillPage::markRow(QWidget *row, const FillRow &view, bool inError) cons
     if (auto *value = row->findChild<QLabel *>(QStringLiteral("rowValue"))) value->setStyleSheet(red);
     // The form's whole question, then what the row's state asks of the consultant.
     QString tip = q(view.asked);
-    const QString note = inError ? (view.readonly ? QStringLiteral("此项必填但档案为空——请回到成员页面在档案中补充")
-                                                  : QStringLiteral("表单的检查指出此项缺失或格式有误，请修正"))
-                         : view.readonly ? QStringLiteral("此项来自成员档案，只读；如需修改，请回到成员页面修改。")
+    const QString note = inError ? (view.readonly ? tr("此项必填但档案为空——请回到成员页面在档案中补充")
+                                                  : tr("表单的检查指出此项缺失或格式有误，请修正"))
+                         : view.readonly ? tr("此项来自成员档案，只读；如需修改，请回到成员页面修改。")
                                          : QString();
     if (!note.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
     row->setToolTip(tip);
@@ -505,7 +567,7 @@ void FormFillPage::showSuccessPanel() {
     layout->addStretch(1);
     auto *seal = iconLabel(QStringLiteral("checkmark.seal.fill"), Icons::successGreen(), 56);
     layout->addWidget(seal, 0, Qt::AlignHCenter);
-    auto *title = label(QStringLiteral("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
+    auto *title = label(tr("校验通过"), Style::largeTitle, Tone::primary, QFont::Bold);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
     const FillSession &s = *session_;
@@ -514,12 +576,12 @@ void FormFillPage::showSuccessPanel() {
     file->setAlignment(Qt::AlignHCenter);
     layout->addWidget(file);
     if (const auto &info = s.outputInfo()) {
-        QString facts = QStringLiteral("%1 · 版本 %2 · ")
+        QString facts = tr("%1 · 版本 %2 · ")
                             .arg(q(info->form.empty() ? s.form().id : info->form),
-                                 info->edition.empty() ? QStringLiteral("未标明") : q(info->edition));
-        facts += !info->certified ? QStringLiteral("没有官方认证签名")
-                 : info->intact   ? QStringLiteral("官方认证完好")
-                                  : QStringLiteral("官方认证已失效");
+                                 info->edition.empty() ? tr("未标明") : q(info->edition));
+        facts += !info->certified ? tr("没有官方认证签名")
+                 : info->intact   ? tr("官方认证完好")
+                                  : tr("官方认证已失效");
         auto *factsLabel = label(facts, Style::callout, Tone::secondary);
         factsLabel->setObjectName(QStringLiteral("formFacts"));
         factsLabel->setAlignment(Qt::AlignHCenter);
@@ -529,7 +591,7 @@ void FormFillPage::showSuccessPanel() {
         // Fields the form only colours red: they do not stop its Validate button.
         QStringList names;
         for (const BWIssue &w : s.result()->warnings) names << issueName(w);
-        auto *note = label(QStringLiteral("另有 %1 项在 Adobe Reader 里会标红（不影响通过）：%2")
+        auto *note = label(tr("另有 %1 项在 Adobe Reader 里会标红（不影响通过）：%2")
                                .arg(s.result()->warnings.size())
                                .arg(names.join(QStringLiteral("、"))),
                            Style::callout);
@@ -541,7 +603,7 @@ void FormFillPage::showSuccessPanel() {
         note->setMinimumHeight(note->heightForWidth(520));
         layout->addWidget(note, 0, Qt::AlignHCenter);
     }
-    auto *next = label(QStringLiteral("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
+    auto *next = label(tr("提交前还要做一步：在 Adobe Reader 中打开这个文件，点表上的 Validate 按钮。"
                                       "IRCC 要的二维码页只由表单自己的 Validate 按钮生成，本工具不能代替。"),
                        Style::callout, Tone::secondary);
     next->setObjectName(QStringLiteral("readerStep"));
@@ -553,17 +615,17 @@ void FormFillPage::showSuccessPanel() {
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *open = new QPushButton(Icons::icon(QStringLiteral("arrow.up.forward.app")), QStringLiteral("打开 PDF"));
+    auto *open = new QPushButton(Icons::icon(QStringLiteral("arrow.up.forward.app")), tr("打开 PDF"));
     open->setObjectName(QStringLiteral("openPdf"));
-    connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(session_->outputPath())); });
+    connect(open, &QPushButton::clicked, this, [this] { SystemOpener::open(session_->outputPath(), this); });
 #if defined(Q_OS_MACOS)
-    const QString revealText = QStringLiteral("在 Finder 显示");
+    const QString revealText = tr("在 Finder 显示");
 #else
-    const QString revealText = QStringLiteral("在文件夹中显示");
+    const QString revealText = tr("在文件夹中显示");
 #endif
     auto *reveal = new QPushButton(Icons::icon(QStringLiteral("magnifyingglass")), revealText);
     reveal->setObjectName(QStringLiteral("revealPdf"));
-    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(session_->outputPath()); });
+    connect(reveal, &QPushButton::clicked, this, [this] { CaseSidebar::revealInFileManager(session_->outputPath(), this); });
     buttons->addWidget(open);
     buttons->addWidget(reveal);
     buttons->addStretch(1);
@@ -573,6 +635,7 @@ void FormFillPage::showSuccessPanel() {
 
 QWidget *FormFillPage::openImport() {
     auto *sheet = new ProfileImportSheet(this);
+    importSheet_ = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setSource(ProfileImportSheet::Source::pdf);
     connect(sheet, &ProfileImportSheet::imported, this, &FormFillPage::importShared);

@@ -2,7 +2,8 @@
 // Filling one member's form: every question of the form as a row (the applicant's records
 // read-only, the form's own questions editable and saved as they change), one button that fills
 // the blank form and checks the result with the form's own rules, then the issues to step
-// through, or the finished file.
+// through, or the finished file. Keys: Ctrl+Enter fills and checks, F3 / Shift+F3 step through
+// the issues, Ctrl+I imports.
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -17,6 +18,7 @@
 #include "Model/VisaApplication.h"
 #include "Model/ClientProfile.h"
 
+class ProfileImportSheet;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -69,8 +71,10 @@ public:
     void recordsChanged(const ClientProfile &profile, const VisaApplication &application) {
         session_->recordsChanged(profile, application);
     }
-    // Opens the import sheet with the filled-PDF source chosen.
+    // Opens the import sheet with the filled-PDF source chosen (Ctrl+I).
     QWidget *openImport();
+    // The member screen did not take what the import sheet delivered: the sheet stays with why.
+    void importRefused(const QString &reason);
 
     // The display name of an issue: its row's label ("8B 曾居住国家 第1行 Previous country of
     // residence"); for a question without a row, the check's label, else the last piece of its path.
@@ -123,4 +127,5 @@ private:
     QLabel *loadingLabel_ = nullptr;
     QWidget *success_ = nullptr;
     QWidget *rowsPage_ = nullptr;
+    QPointer<ProfileImportSheet> importSheet_;
 };

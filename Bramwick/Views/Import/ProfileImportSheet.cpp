@@ -34,28 +34,28 @@ class JsonImportSheet : public QDialog {
 public:
     JsonImportSheet(ProfileImportSheet *owner, const QString &text) : QDialog(owner) {
         setObjectName(QStringLiteral("jsonImportSheet"));
-        setWindowTitle(QStringLiteral("从 ChatGPT 整理的 JSON 导入"));
+        setWindowTitle(tr("从 ChatGPT 整理的 JSON 导入"));
         setMinimumSize(560, 460);
         auto *v = new QVBoxLayout(this);
-        v->addWidget(label(QStringLiteral("从 ChatGPT 整理的 JSON 导入"), Style::headline));
-        v->addWidget(label(QStringLiteral("① 复制提示词 → 到 ChatGPT 粘上「提示词 + 客户原始资料」，让它吐 JSON。\n② 把 ChatGPT 给的 JSON 粘到下面 → 导入。"),
+        v->addWidget(label(tr("从 ChatGPT 整理的 JSON 导入"), Style::headline));
+        v->addWidget(label(tr("① 复制提示词 → 到 ChatGPT 粘上「提示词 + 客户原始资料」，让它吐 JSON。\n② 把 ChatGPT 给的 JSON 粘到下面 → 导入。"),
                            Style::callout, Tone::secondary));
-        auto *warning = label(QStringLiteral("注意：把客户资料粘进 ChatGPT 意味着数据会离开本机，请按需使用。"), Style::caption);
+        auto *warning = label(tr("注意：把客户资料粘进 ChatGPT 意味着数据会离开本机，请按需使用。"), Style::caption);
         QPalette p = warning->palette();
         p.setColor(QPalette::WindowText, Icons::warningOrange());
         warning->setPalette(p);
         v->addWidget(warning);
         auto *row = new QHBoxLayout;
-        auto *copy = new QPushButton(QStringLiteral("① 复制提示词"));
+        auto *copy = new QPushButton(tr("① 复制提示词"));
         copy->setObjectName(QStringLiteral("copyPrompt"));
         connect(copy, &QPushButton::clicked, this, [copy] {
             QGuiApplication::clipboard()->setText(QString::fromUtf8(importPrompt().data(), qsizetype(importPrompt().size())));
-            copy->setText(QStringLiteral("已复制 ✓"));
+            copy->setText(tr("已复制 ✓"));
         });
         row->addWidget(copy);
-        auto *fromFile = new QPushButton(QStringLiteral("从文件读取…"));
+        auto *fromFile = new QPushButton(tr("从文件读取…"));
         connect(fromFile, &QPushButton::clicked, this, [this] {
-            const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选 ChatGPT 给的 JSON 文件"), QString(),
+            const QString file = QFileDialog::getOpenFileName(this, tr("选 ChatGPT 给的 JSON 文件"), QString(),
                                                               QStringLiteral("JSON (*.json *.txt)"));
             QFile f(file);
             if (!file.isEmpty() && f.open(QIODevice::ReadOnly)) edit_->setPlainText(QString::fromUtf8(f.read(4 << 20)));
@@ -65,6 +65,8 @@ public:
         v->addLayout(row);
         edit_ = new QPlainTextEdit(text);
         edit_->setObjectName(QStringLiteral("jsonText"));
+        edit_->setTabChangesFocus(true);
+        edit_->setFocus(Qt::OtherFocusReason);
         v->addWidget(edit_, 1);
         error_ = label(QString(), Style::caption);
         error_->setObjectName(QStringLiteral("jsonError"));
@@ -74,8 +76,8 @@ public:
         v->addWidget(error_);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto *cancel = new QPushButton(QStringLiteral("取消"));
-        auto *go = new QPushButton(QStringLiteral("② 导入"));
+        auto *cancel = new QPushButton(tr("取消"));
+        auto *go = new QPushButton(tr("② 导入"));
         go->setObjectName(QStringLiteral("importJson"));
         go->setDefault(true);
         buttons->addWidget(cancel);
@@ -105,25 +107,25 @@ private:
 
 ProfileImportSheet::ProfileImportSheet(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("profileImportSheet"));
-    setWindowTitle(QStringLiteral("补全申请人资料"));
+    setWindowTitle(tr("补全成员资料"));
     setMinimumSize(520, 460);
     setAcceptDrops(true);
     auto *v = new QVBoxLayout(this);
     v->setSpacing(12);
-    auto *intro = label(QStringLiteral("选择一个来源把资料带入当前申请人。导入的字段会覆盖同名项，留空的项保留你已填的内容。"), Style::callout);
+    auto *intro = label(tr("选择一个来源把资料带入这位成员。导入的字段会覆盖同名项，留空的项保留你已填的内容。"), Style::callout);
     intro->setWordWrap(true);
     v->addWidget(intro);
-    v->addWidget(label(QStringLiteral("选择来源"), Style::subheadline, Tone::secondary, QFont::Bold));
+    v->addWidget(label(tr("选择来源"), Style::subheadline, Tone::secondary, QFont::Bold));
     struct Row {
         Source source;
         const char *title, *subtitle;
     } rows[] = {
-        {Source::demo, "默认演示数据", "用内置示例客户填充字段"},
-        {Source::pdf, "导入已填写 PDF", "自动识别 IMM 表，通用资料回填档案、表专属字段进该表（也可把 PDF 拖到这里）"},
-        {Source::json, "从 ChatGPT JSON 导入", "粘贴 ChatGPT 整理好的 JSON"},
+        {Source::demo, QT_TR_NOOP("默认演示数据"), QT_TR_NOOP("用内置示例客户填充字段")},
+        {Source::pdf, QT_TR_NOOP("导入已填写 PDF"), QT_TR_NOOP("自动识别 IMM 表，通用资料回填档案、表专属字段进该表（也可把 PDF 拖到这里）")},
+        {Source::json, QT_TR_NOOP("从 ChatGPT JSON 导入"), QT_TR_NOOP("粘贴 ChatGPT 整理好的 JSON")},
     };
     for (const Row &r : rows) {
-        auto *b = new QPushButton(QString::fromUtf8(r.title) + QStringLiteral("\n") + QString::fromUtf8(r.subtitle));
+        auto *b = new QPushButton(tr(r.title) + QStringLiteral("\n") + tr(r.subtitle));
         b->setObjectName(QStringLiteral("source%1").arg(int(r.source)));
         b->setCheckable(true);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; }"));
@@ -146,8 +148,8 @@ ProfileImportSheet::ProfileImportSheet(QWidget *parent) : QDialog(parent) {
     v->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"));
-    auto *go = new QPushButton(QStringLiteral("导入"));
+    auto *cancel = new QPushButton(tr("取消"));
+    auto *go = new QPushButton(tr("导入"));
     go->setObjectName(QStringLiteral("runImport"));
     go->setDefault(true);
     buttons->addWidget(cancel);
@@ -161,11 +163,12 @@ ProfileImportSheet::ProfileImportSheet(QWidget *parent) : QDialog(parent) {
 void ProfileImportSheet::setSource(Source source) {
     source_ = source;
     for (int i = 0; i < sourceRows_.size(); ++i) sourceRows_[i]->setChecked(i == int(source));
+    sourceRows_[int(source)]->setFocus(Qt::OtherFocusReason);
 }
 
 void ProfileImportSheet::setPdfFile(const QString &path) {
     pdfFile_ = path;
-    chosenPdf_->setText(QStringLiteral("要导入的文件：%1").arg(QFileInfo(path).fileName()));
+    chosenPdf_->setText(tr("要导入的文件：%1").arg(QFileInfo(path).fileName()));
     chosenPdf_->setToolTip(QDir::toNativeSeparators(path));
     chosenPdf_->setVisible(!path.isEmpty());
     setSource(Source::pdf);
@@ -182,8 +185,7 @@ void ProfileImportSheet::runImport(const QString &pdfPathIn) {
     error_->hide();
     switch (source_) {
     case Source::demo:
-        emit imported(ImportDelivery{ImportedRecords{demoProfile(), demoApplication()}, {}, {}});
-        accept();
+        if (deliver(ImportDelivery{ImportedRecords{demoProfile(), demoApplication()}, {}, {}})) accept();
         return;
     case Source::json:
         openJsonSheet();
@@ -191,13 +193,12 @@ void ProfileImportSheet::runImport(const QString &pdfPathIn) {
     case Source::pdf: {
         QString pdf = pdfPathIn.isEmpty() ? pdfFile_ : pdfPathIn;
         if (pdf.isEmpty())
-            pdf = QFileDialog::getOpenFileName(this, QStringLiteral("选一张已填的 IMM 5257 / IMM 1295（半填、填好都行）"), QString(),
+            pdf = QFileDialog::getOpenFileName(this, tr("选一张已填的 IMM 5257 / IMM 1295（半填、填好都行）"), QString(),
                                                QStringLiteral("PDF (*.pdf)"));
         if (pdf.isEmpty()) return;
         const FilledFormRead read = readFilledForm(QFileInfo(pdf).absoluteFilePath().toStdString());
         if (!read.reading) return fail(QString::fromStdString(read.errorText));
-        emit imported(ImportDelivery{read.reading->records, read.reading->form.id, read.reading->formValues});
-        accept();
+        if (deliver(ImportDelivery{read.reading->records, read.reading->form.id, read.reading->formValues})) accept();
         return;
     }
     }
@@ -217,9 +218,21 @@ bool ProfileImportSheet::importJson(const QString &text) {
         else fail(QString::fromStdString(result.errorText));
         return false;
     }
-    emit imported(ImportDelivery{*result.records, {}, {}});
+    if (!deliver(ImportDelivery{*result.records, {}, {}})) return false;
     accept();
     return true;
+}
+
+bool ProfileImportSheet::deliver(const ImportDelivery &delivery) {
+    refused_ = false;
+    emit imported(delivery);
+    return !refused_;
+}
+
+void ProfileImportSheet::refuse(const QString &reason) {
+    refused_ = true;
+    if (auto *sheet = findChild<JsonImportSheet *>(); sheet && sheet->isVisible()) sheet->showError(reason);
+    fail(reason);
 }
 
 void ProfileImportSheet::dragEnterEvent(QDragEnterEvent *event) {

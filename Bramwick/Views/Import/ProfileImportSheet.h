@@ -1,8 +1,9 @@
 #pragma once
 // Bringing applicant data into a member: the sample client, an already filled IMM 5257 / IMM 1295
 // (chosen or dropped on the sheet), or JSON prepared with ChatGPT (pasted or read from a file,
-// with the prompt copied to the clipboard). A refused import stays in the sheet with its message;
-// nothing is written by the sheet itself: the member screen merges what it delivers.
+// with the prompt copied to the clipboard). A refused import stays in the sheet with its message
+// and with what was pasted; nothing is written by the sheet itself: the member screen merges what
+// it delivers, and calls refuse() when it does not take it.
 #include <QDialog>
 #include <optional>
 
@@ -37,6 +38,9 @@ public:
     void runImport(const QString &pdfPath = {});
     // The JSON sheet's import: the text pasted (or read from a file).
     bool importJson(const QString &text);
+    // Called by a receiver of `imported` that did not take the import: the sheet stays open with
+    // the reason (the JSON sheet too, with its text).
+    void refuse(const QString &reason);
 
 signals:
     void imported(const ImportDelivery &delivery);
@@ -48,6 +52,8 @@ protected:
 private:
     void openJsonSheet();
     void fail(const QString &text);
+    // Emits `imported`; true when no receiver refused it.
+    bool deliver(const ImportDelivery &delivery);
 
     Source source_ = Source::pdf;
     QLabel *error_ = nullptr;
@@ -55,4 +61,5 @@ private:
     QList<QPushButton *> sourceRows_;
     QString jsonText_;
     QString pdfFile_;
+    bool refused_ = false;
 };

@@ -1,12 +1,16 @@
 #include "Views/Member/FormsPanel.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,7 +26,10 @@ using namespace Typography;
 
 namespace {
 
-// One form: a clickable row; a hand-added one has a context menu to remove it.
+QString tr(const char *text) { return QCoreApplication::translate("FormsPanel", text); }
+
+// One form: a row that opens with a click, Enter or Space; a hand-added one has a context menu
+// (right click, the menu key) to remove it.
 class FormRow : public QWidget {
 public:
     FormRow(const FormMapping &form, bool primary, const QString &detail, FormsPanel *panel,
@@ -30,6 +37,7 @@ public:
         : open_(std::move(open)), remove_(std::move(remove)), sheet_(std::move(sheet)) {
         setObjectName(QStringLiteral("formRow-") + QString::fromStdString(form.id));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_StyledBackground, true);
         const QColor accent = Icons::accent();
         if (primary)
@@ -59,8 +67,8 @@ public:
         // The answers for the client to check and sign before the form goes in.
         auto *sheetButton = new QToolButton;
         sheetButton->setObjectName(QStringLiteral("confirmationSheet"));
-        sheetButton->setText(QStringLiteral("生成确认单…"));
-        sheetButton->setToolTip(QStringLiteral("把这张表的全部答案做成一份中英文确认单（PDF），请客户核对签字"));
+        sheetButton->setText(tr("生成确认单…"));
+        sheetButton->setToolTip(tr("把这张表的全部答案做成一份中英文确认单（PDF），请客户核对签字"));
         sheetButton->setAutoRaise(true);
         sheetButton->setCursor(Qt::ArrowCursor);
         QObject::connect(sheetButton, &QToolButton::clicked, this, [this] {
@@ -70,24 +78,50 @@ public:
         auto *chevron = new QLabel;
         chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), 14, primary ? accent : Icons::tertiaryText()));
         h->addWidget(chevron);
-        setToolTip(primary ? QStringLiteral("按申请类型的默认表") : QStringLiteral("手动添加的表（右键可移除）"));
+        setToolTip(primary ? tr("按申请类型的默认表") : tr("手动添加的表（右键可移除）"));
         Q_UNUSED(panel);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+            if (open_) open_();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent *e) override {
+        QWidget::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QWidget::focusOutEvent(e);
+        update();
+    }
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && open_) open_();
     }
     void contextMenuEvent(QContextMenuEvent *e) override {
         QMenu menu(this);
-        QAction *sheet = menu.addAction(QStringLiteral("生成确认单…"));
+        QAction *sheet = menu.addAction(tr("生成确认单…"));
         sheet->setObjectName(QStringLiteral("confirmationSheetAction"));
         QAction *remove = nullptr;
         if (remove_) {
-            remove = menu.addAction(QStringLiteral("从本成员移除该表"));
+            remove = menu.addAction(tr("从本成员移除该表"));
             remove->setObjectName(QStringLiteral("removeForm"));
         }
-        QAction *chosen = menu.exec(e->globalPos());
+        const QPoint at = e->reason() == QContextMenuEvent::Mouse ? e->globalPos() : mapToGlobal(QPoint(24, height() / 2));
+        QAction *chosen = menu.exec(at);
         if (chosen && chosen == sheet && sheet_) sheet_();
         if (chosen && chosen == remove) remove_();
     }
@@ -101,22 +135,22 @@ private:
 QString formRowDetail(const QString &memberFolder, const FormMapping &form) {
     QStringList parts;
     if (const auto latest = latestFilledVersion(memberFolder, form.id)) {
-        parts << QStringLiteral("最新 v%1").arg(latest->version)
+        parts << tr("最新 v%1").arg(latest->version)
               << latest->modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (latest->check) {
             const int problems = latest->check->missing + latest->check->formatErrors;
-            parts << (problems == 0 ? QStringLiteral("校验通过")
+            parts << (problems == 0 ? tr("校验通过")
                                     : latest->check->formatErrors == 0
-                                          ? QStringLiteral("缺 %1 项").arg(latest->check->missing)
-                                          : QStringLiteral("缺 %1 项、格式错 %2 项")
+                                          ? tr("缺 %1 项").arg(latest->check->missing)
+                                          : tr("缺 %1 项、格式错 %2 项")
                                                 .arg(latest->check->missing)
                                                 .arg(latest->check->formatErrors));
         }
     } else {
-        parts << QStringLiteral("尚未填写");
+        parts << tr("尚未填写");
     }
     const std::string edition = blankFormEdition(form);
-    if (!edition.empty()) parts << QStringLiteral("版本 ") + QString::fromStdString(edition);
+    if (!edition.empty()) parts << tr("版本 ") + QString::fromStdString(edition);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -127,20 +161,20 @@ FormsPanel::FormsPanel(const VisaApplication &application, const QString &member
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("表单"), Style::headline));
+    header->addWidget(label(tr("表单"), Style::headline));
     header->addStretch(1);
     addButton_ = new QToolButton;
     addButton_->setObjectName(QStringLiteral("addFormMenu"));
     addButton_->setAutoRaise(true);
-    addButton_->setText(QStringLiteral("添加表单"));
+    addButton_->setText(tr("添加表单"));
     addButton_->setIcon(Icons::tinted(QStringLiteral("plus"), Icons::accent()));
     addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addButton_->setPopupMode(QToolButton::InstantPopup);
-    addButton_->setToolTip(QStringLiteral("除按申请类型的默认表外，给本成员手动加一张已支持的表"));
+    addButton_->setToolTip(tr("除按申请类型的默认表外，给本成员手动加一张已支持的表"));
     addButton_->setMenu(new QMenu(addButton_));
     header->addWidget(addButton_);
     v->addLayout(header);
-    v->addWidget(label(QStringLiteral("外部数据准备好，点开表单即可一键灌入 PDF。"), Style::caption, Tone::secondary));
+    v->addWidget(label(tr("外部数据准备好，点开表单即可一键灌入 PDF。"), Style::caption, Tone::secondary));
     rows_ = new QVBoxLayout;
     rows_->setSpacing(6);
     v->addLayout(rows_);
@@ -155,15 +189,15 @@ FormsPanel::FormsPanel(const VisaApplication &application, const QString &member
     nh->addWidget(blankText_, 1);
     auto *download = new QToolButton;
     download->setObjectName(QStringLiteral("downloadBlank"));
-    download->setText(QStringLiteral("从官网下载"));
+    download->setText(tr("从官网下载"));
     connect(download, &QToolButton::clicked, this, &FormsPanel::downloadMissingBlanks);
     nh->addWidget(download);
     auto *choose = new QToolButton;
     choose->setObjectName(QStringLiteral("chooseBlankFolder"));
-    choose->setText(QStringLiteral("从文件夹选取…"));
+    choose->setText(tr("从文件夹选取…"));
     connect(choose, &QToolButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("选择存有空白表 imm5257e.pdf / imm1295e.pdf 的文件夹（文件名大小写不限）"));
+            this, tr("选择存有空白表 imm5257e.pdf / imm1295e.pdf 的文件夹（文件名大小写不限）"));
         if (!folder.isEmpty()) takeBlanksFrom(folder);
     });
     nh->addWidget(choose);
@@ -199,10 +233,10 @@ void FormsPanel::downloadMissingBlanks() {
         const QString file = QFileInfo(QString::fromStdString(form.blank)).fileName() + QStringLiteral(".pdf");
         if (!resourcePath(QStringLiteral("forms/") + file).isEmpty()) continue;
         auto *download = new BlankFormDownload(officialBlankFormURL(file), file, this);
-        setBlankStatus(QStringLiteral("正在下载 %1 …").arg(file), false);
+        setBlankStatus(tr("正在下载 %1 …").arg(file), false);
         connect(download, &BlankFormDownload::finished, this, [this, download, file] {
             download->deleteLater();
-            downloadNotes_ << QStringLiteral("已下载 %1。").arg(file);
+            downloadNotes_ << tr("已下载 %1。").arg(file);
             setBlankStatus(downloadNotes_.join(u'\n'), false);
             setApplication(application_);
         });
@@ -220,7 +254,19 @@ void FormsPanel::setApplication(const VisaApplication &application) {
     clearLayout(rows_);
     const auto &catalog = formCatalog();
     const std::string primary = primaryFormID(application);
-    for (const FormMapping &form : memberForms(application, catalog)) rows_->addWidget(makeRow(form, form.id == primary));
+    // Rows made anew come in the tab order where they stand: after the add button, before the
+    // blank forms' buttons.
+    QWidget *previous = addButton_;
+    for (const FormMapping &form : memberForms(application, catalog)) {
+        QWidget *row = makeRow(form, form.id == primary);
+        rows_->addWidget(row);
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+        if (auto *sheet = row->findChild<QToolButton *>(QStringLiteral("confirmationSheet"))) {
+            QWidget::setTabOrder(row, sheet);
+            previous = sheet;
+        }
+    }
     const auto addable = addableForms(application, catalog);
     QMenu *menu = addButton_->menu();
     menu->clear();
@@ -236,7 +282,7 @@ void FormsPanel::setApplication(const VisaApplication &application) {
             missing << QString::fromStdString(form.id);
     blankNotice_->setVisible(!missing.isEmpty());
     if (!missing.isEmpty())
-        blankText_->setText(QStringLiteral("本机还没有空白表 %1：从加拿大移民局官网下载，或从已有的文件夹选取。").arg(missing.join(QStringLiteral("、"))));
+        blankText_->setText(tr("本机还没有空白表 %1：从加拿大移民局官网下载，或从已有的文件夹选取。").arg(missing.join(QStringLiteral("、"))));
 }
 
 QWidget *FormsPanel::makeRow(const FormMapping &form, bool primary) {

@@ -1,6 +1,10 @@
 #include "Views/Member/MemberPage.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -10,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -31,6 +36,7 @@
 #include "Views/Member/ProfileSections.h"
 #include "Views/Member/RecordEditor.h"
 #include "Views/Questionnaire/QuestionnaireReviewPage.h"
+#include "Views/Import/IdentityQuestion.h"
 #include "Views/Import/ProfileImportSheet.h"
 #include "Views/Fill/FormFillPage.h"
 #include "Forms/FormCatalog.h"
@@ -43,6 +49,7 @@
 #include "Model/RecordHistory.h"
 #include <QMessageBox>
 #include "Views/Common/SegmentedControl.h"
+#include "Views/Common/SystemOpener.h"
 #include "Views/Common/Typography.h"
 
 using namespace Typography;
@@ -55,7 +62,7 @@ class RecordChange : public QUndoCommand {
 public:
     RecordChange(Record before, Record after, std::function<void(const Record &)> apply)
         : before_(std::move(before)), after_(std::move(after)), apply_(std::move(apply)) {
-        setText(QStringLiteral("修改资料"));
+        setText(QCoreApplication::translate("MemberPage", "修改资料"));
     }
     void undo() override { apply_(before_); }
     void redo() override {
@@ -95,6 +102,7 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     pushed_ = new QStackedWidget;
     outer->addWidget(pushed_);
     auto *body = new QWidget;
+    body_ = body;
     pushed_->addWidget(body);
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +117,16 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     back->setObjectName(QStringLiteral("backButton"));
     back->setAutoRaise(true);
     back->setIcon(Icons::tinted(QStringLiteral("chevron.left"), Icons::accent()));
-    back->setText(QStringLiteral("返回"));
-    back->setToolTip(QStringLiteral("返回案件"));
+    back->setText(tr("返回"));
+    back->setToolTip(tr("返回案件"));
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(back, &QToolButton::clicked, this, &MemberPage::backRequested);
     hb->addWidget(back);
+    auto *backKey = new QAction(body);
+    backKey->setShortcut(QKeySequence::Back);
+    backKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(backKey, &QAction::triggered, this, &MemberPage::backRequested);
+    body->addAction(backKey);
     auto *t = label(title, Style::headline);
     t->setObjectName(QStringLiteral("memberTitle"));
     hb->addWidget(t, 1);
@@ -128,7 +141,7 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(12, 8, 12, 8);
     tabRow->setSpacing(14);
-    tabs_ = new SegmentedControl({QStringLiteral("申请人档案"), QStringLiteral("申请信息")});
+    tabs_ = new SegmentedControl({tr("申请人档案"), tr("申请信息")});
     tabs_->setObjectName(QStringLiteral("detailTabs"));
     tabs_->setMaximumWidth(320);
     connect(tabs_, &SegmentedControl::currentIndexChanged, this,
@@ -136,16 +149,22 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     tabRow->addWidget(tabs_);
     tabRow->addStretch(1);
     auto *questionnaire = iconButton(QStringLiteral("doc.text.magnifyingglass"), Icons::accent(),
-                                     QStringLiteral("客户问卷：导入问卷 PDF，读出答案并逐题确认/更正"),
+                                     tr("客户问卷：导入问卷 PDF，读出答案并逐题确认/更正"),
                                      "questionnaireButton");
     connect(questionnaire, &QToolButton::clicked, this, &MemberPage::openQuestionnaire);
     auto *import = iconButton(QStringLiteral("wand.and.sparkles"), Icons::accent(),
-                              QStringLiteral("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
+                              tr("补全资料：从演示数据 / 已填 PDF / ChatGPT JSON 导入"), "importButton");
+    import->setToolTip(import->toolTip() + QStringLiteral(" (Ctrl+I)"));
     connect(import, &QToolButton::clicked, this, [this] {
         emit importRequested();
         openImport()->open();
     });
-    editButton_ = iconButton(QStringLiteral("square.and.pencil"), Icons::accent(), QStringLiteral("编辑"), "editButton");
+    auto *importKey = new QAction(body);
+    importKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    importKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(importKey, &QAction::triggered, import, &QToolButton::click);
+    body->addAction(importKey);
+    editButton_ = iconButton(QStringLiteral("square.and.pencil"), Icons::accent(), tr("编辑"), "editButton");
     connect(editButton_, &QToolButton::clicked, this, [this] { setEditing(!editing_); });
     tabRow->addWidget(questionnaire);
     tabRow->addWidget(import);
@@ -162,14 +181,14 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     mh->addWidget(messageText_, 1);
     messageAction_ = new QToolButton;
     messageAction_->setObjectName(QStringLiteral("messageAction"));
-    messageAction_->setText(QStringLiteral("打开 PDF"));
+    messageAction_->setText(tr("打开 PDF"));
     connect(messageAction_, &QToolButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(messagePath_)); });
+            [this] { SystemOpener::open(messagePath_, this); });
     mh->addWidget(messageAction_);
     auto *dismiss = new QToolButton;
     dismiss->setAutoRaise(true);
     dismiss->setIcon(Icons::tinted(QStringLiteral("xmark"), Icons::secondaryText()));
-    dismiss->setToolTip(QStringLiteral("关闭提示"));
+    dismiss->setToolTip(tr("关闭提示"));
     connect(dismiss, &QToolButton::clicked, messageBar_, &QWidget::hide);
     mh->addWidget(dismiss);
     messageBar_->hide();
@@ -197,7 +216,7 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     ch->addWidget(conflictText_, 1);
     auto *merge = new QToolButton;
     merge->setObjectName(QStringLiteral("conflictMergeButton"));
-    merge->setText(QStringLiteral("合并…"));
+    merge->setText(tr("合并…"));
     connect(merge, &QToolButton::clicked, this, [this] {
         if (ConflictMergeSheet *sheet = openConflictMerge()) sheet->open();
     });
@@ -219,17 +238,21 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     applicationEditor_->setObjectName(QStringLiteral("applicationEditor"));
     for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
         connect(editor, &RecordEditor::changedWhileTyping, this, [this](const QString &row) {
-            showMessage(QStringLiteral("“%1”刚在别处被修改（另一窗口或命令行）。你正在输入的内容保留在屏幕上，"
+            showMessage(tr("“%1”刚在别处被修改（另一窗口或命令行）。你正在输入的内容保留在屏幕上，"
                                        "离开这一栏时写入，替换那次修改。")
                             .arg(row),
                         true);
         });
         connect(editor, &RecordEditor::writeFailed, this, [this](const QString &row) {
-            showMessage(QStringLiteral("无法保存“%1”：成员文件夹不可写（只读或磁盘已满）。输入的内容仍在屏幕上，"
+            showMessage(tr("无法保存“%1”：成员文件夹不可写（只读或磁盘已满）。输入的内容仍在屏幕上，"
                                        "请检查文件夹后再改一次。")
                             .arg(row),
                         true);
         });
+    }
+    for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
+        editor->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        if (editor->widget()) editor->widget()->setMaximumWidth(maxRecordsWidth);
     }
     stack_ = new QStackedWidget;
     stack_->addWidget(profileEditor_);
@@ -244,10 +267,10 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
             [this](const std::string &id) { setApplication(withoutExtraForm(binding_.application(), id)); });
     connect(forms_, &FormsPanel::confirmationSheet, this, [this](const FormMapping &form) {
         const QString suggested = QDir(binding_.memberFolder())
-                                      .filePath(QStringLiteral("%1_确认单_%2.pdf")
+                                      .filePath(tr("%1_确认单_%2.pdf")
                                                     .arg(QString::fromStdString(form.id),
                                                          QDate::currentDate().toString(Qt::ISODate)));
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存确认单"), suggested,
+        const QString path = QFileDialog::getSaveFileName(this, tr("保存确认单"), suggested,
                                                           QStringLiteral("PDF (*.pdf)"));
         if (!path.isEmpty()) saveConfirmationSheet(form, path);
     });
@@ -259,6 +282,7 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     formsScroll->setObjectName(QStringLiteral("formsScroll"));
     formsScroll->setWidgetResizable(true);
     formsScroll->setFrameShape(QFrame::NoFrame);
+    formsScroll->setFocusPolicy(Qt::NoFocus);  // its rows take the keyboard, not an unmarked stop before them
     formsScroll->setWidget(forms_);
 
     auto *split = new QSplitter(Qt::Vertical);
@@ -266,28 +290,130 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     split->setChildrenCollapsible(false);
     split->addWidget(upper);
     split->addWidget(formsScroll);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
+    // The records take the height a larger window adds; the forms keep what their rows need.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     formsScroll->setMinimumHeight(150);
-    split->setSizes({500, 240});
+    split->setSizes({500, std::clamp(forms_->sizeHint().height(), 150, 260)});
     v->addWidget(split, 1);
 
-    auto *undoAction = undo_->createUndoAction(this, QStringLiteral("撤销"));
+    // The history's keys on the screen itself (not on the screens pushed over it). Inside a record's
+    // field the keys are taken before the field's own undo (see eventFilter).
+    auto *undoAction = undo_->createUndoAction(body, tr("撤销"));
     undoAction->setShortcut(QKeySequence::Undo);
     undoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    auto *redoAction = undo_->createRedoAction(this, QStringLiteral("重做"));
+    auto *redoAction = undo_->createRedoAction(body, tr("重做"));
     redoAction->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     redoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(undoAction);
-    addAction(redoAction);
+    body->addAction(undoAction);
+    body->addAction(redoAction);
+    qApp->installEventFilter(this);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepClearOfPinnedHeader(now); });
 
     if (store_) connect(store_, &AppStore::casesChanged, this, &MemberPage::storeChanged);
 }
 
 MemberPage::~MemberPage() {
+    // The application-wide watches end before the widgets they look at go.
+    disconnect(focusWatch_);
+    qApp->removeEventFilter(this);
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
     applicationEditor_->commitPending();
+}
+
+void MemberPage::commitEdits() {
+    profileEditor_->commitPending();
+    applicationEditor_->commitPending();
+}
+
+void MemberPage::undo() {
+    commitEdits();
+    undo_->undo();
+}
+
+void MemberPage::redo() {
+    commitEdits();
+    undo_->redo();
+}
+
+namespace {
+
+enum class HistoryKey { none, undo, redo };
+
+HistoryKey historyKey(const QKeyEvent *key) {
+    if (key->matches(QKeySequence::Undo)) return HistoryKey::undo;
+    if (key->matches(QKeySequence::Redo)) return HistoryKey::redo;
+    const QKeyCombination combination = key->keyCombination();
+    if (combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) return HistoryKey::redo;
+    return HistoryKey::none;
+}
+
+} // namespace
+
+// Ctrl+Z / Ctrl+Shift+Z in a record's field: the field's own undo would revert its text alone and
+// leave the screen's history behind it. The keys are claimed before the field sees them; what is
+// typed is committed as a step and the step is undone, once the field's key event is over (undoing
+// rebuilds the editor and with it the field).
+bool MemberPage::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    // An editor's rows built anew: they keep the readable width too.
+    if (type == QEvent::ChildAdded && (watched == profileEditor_->viewport() || watched == applicationEditor_->viewport())) {
+        if (auto *content = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            content->setMaximumWidth(maxRecordsWidth);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !body_->isVisible() || !(profileEditor_->isAncestorOf(widget) || applicationEditor_->isAncestorOf(widget)))
+        return QWidget::eventFilter(watched, event);
+    const HistoryKey key = historyKey(static_cast<QKeyEvent *>(event));
+    if (key == HistoryKey::none) return QWidget::eventFilter(watched, event);
+    event->accept();
+    if (type == QEvent::KeyPress)
+        QMetaObject::invokeMethod(this, [this, key] { key == HistoryKey::undo ? undo() : redo(); }, Qt::QueuedConnection);
+    return true;
+}
+
+// A field the keyboard moves to never hides under the editor's pinned section header: the rows
+// scroll down until it stands below it.
+void MemberPage::keepClearOfPinnedHeader(QWidget *focused) {
+    if (!focused) return;
+    for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
+        if (!editor->widget() || !editor->widget()->isAncestorOf(focused)) continue;
+        const auto *pinned = editor->viewport()->findChild<QWidget *>(QStringLiteral("pinnedHeader"), Qt::FindDirectChildrenOnly);
+        if (!pinned || !pinned->isVisible()) return;
+        const int top = focused->mapTo(editor->viewport(), QPoint(0, 0)).y();
+        const int clear = pinned->geometry().bottom() + 4;
+        if (top < clear) editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->value() - (clear - top));
+        return;
+    }
+}
+
+void MemberPage::takeFocus() {
+    if (pushed_->currentWidget() != body_) {
+        pushed_->currentWidget()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto *first = tabs_->findChild<QToolButton *>(QStringLiteral("segment%1").arg(tab_ == Tab::application ? 1 : 0)))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void MemberPage::push(QWidget *screen, const std::function<void()> &back) {
+    focusBeforePush_ = QApplication::focusWidget();
+    if (focusBeforePush_ && !isAncestorOf(focusBeforePush_)) focusBeforePush_ = nullptr;
+    focusBeforePushName_ = focusBeforePush_ ? focusBeforePush_->objectName() : QString();
+    messageBar_->hide();  // a note of the screen below is no news on the new one
+    pushed_->addWidget(screen);
+    pushed_->setCurrentWidget(screen);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        auto *leave = new QAction(screen);
+        leave->setShortcut(keys);
+        leave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(leave, &QAction::triggered, this, back);
+        screen->addAction(leave);
+    }
+    if (isVisible()) screen->setFocus(Qt::OtherFocusReason);
 }
 
 ConflictMergeSheet *MemberPage::openConflictMerge() {
@@ -297,7 +423,7 @@ ConflictMergeSheet *MemberPage::openConflictMerge() {
     auto *sheet = new ConflictMergeSheet(store_, copies.front(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &ConflictMergeSheet::resolved, this, [this] {
-        showMessage(QStringLiteral("已合并冲突副本；副本已移到废纸篓。"), false);
+        showMessage(tr("已合并冲突副本；副本已移到废纸篓。"), false);
     });
     return sheet;
 }
@@ -309,21 +435,29 @@ void MemberPage::showConflicts() {
     if (copies.empty()) return;
     QStringList names;
     for (const ConflictCopy &c : copies) names << QFileInfo(c.path).fileName();
-    conflictText_->setText(QStringLiteral("有冲突：另一台电脑的修改保存为冲突副本（%1），尚未合并。").arg(names.join(QStringLiteral("、"))));
+    conflictText_->setText(tr("有冲突：另一台电脑的修改保存为冲突副本（%1），尚未合并。").arg(names.join(QStringLiteral("、"))));
 }
 
 ProfileImportSheet *MemberPage::openImport() {
     auto *sheet = new ProfileImportSheet(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &ProfileImportSheet::imported, this, &MemberPage::applyImport);
+    connect(sheet, &ProfileImportSheet::imported, this, [this, sheet](const ImportDelivery &delivery) {
+        if (!applyImport(delivery)) sheet->refuse(importProblem_);
+    });
     return sheet;
+}
+
+void MemberPage::refuseImport(const QString &text) {
+    importProblem_ = text;
+    showMessage(text, true);
 }
 
 bool MemberPage::applyImport(const ImportDelivery &delivery) {
     const QString folder = binding_.memberFolder();
     const MemberLock lock(folder);
+    importProblem_.clear();
     if (!lock.locked()) {
-        showMessage(QStringLiteral("未导入：") + lock.problem(), true);
+        refuseImport(tr("未导入：") + lock.problem());
         return false;
     }
     const ClientProfile before = binding_.profile();
@@ -337,13 +471,10 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
     mergeImported(profile, application, imported);
     const auto changes = identityChanges(before, profile);
     if (!changes.empty()) {
-        const QString list = QString::fromStdString(describeIdentityChanges(changes));
-        const bool go = confirmIdentity_ ? confirmIdentity_(list)
-                                         : QMessageBox::question(this, QStringLiteral("确认导入"),
-                                                                 QStringLiteral("这次导入会改变成员的身份：\n%1\n\n确是同一人吗？").arg(list)) ==
-                                               QMessageBox::Yes;
+        const QString list = QString::fromStdString(describeIdentityChangesInWords(changes));
+        const bool go = confirmIdentity_ ? confirmIdentity_(list) : askIdentity(this, list);
         if (!go) {
-            showMessage(QStringLiteral("未导入：导入的资料与成员的身份不符（%1）。").arg(list), false);
+            refuseImport(tr("未导入：导入的资料与成员的身份不符（%1）。").arg(list));
             return false;
         }
     }
@@ -352,16 +483,15 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
     if (!delivery.formId.empty()) {
         const FormValuesMerge values = mergedFormValues(delivery.formId, folder, delivery.formValues);
         if (!values.problem.empty()) {
-            showMessage(QStringLiteral("未导入：") + QString::fromStdString(values.problem), true);
+            refuseImport(tr("未导入：") + QString::fromStdString(values.problem));
             return false;
         }
         const auto text = values.taken > 0 ? encodeFormValues(values.values) : std::nullopt;
         if (text) more.emplace_back(formValuesPath(folder, delivery.formId), QByteArray::fromStdString(*text));
     }
     if (!keepRecordsBeforeChange(folder)) {
-        showMessage(QStringLiteral("未导入：无法先保存成员的现有资料（.history）：%1。")
-                        .arg(QFileInfo(recordHistoryFolder(folder)).isSymLink() ? kHistoryNotOwn : lastWriteProblem()),
-                    true);
+        refuseImport(tr("未导入：无法先保存成员的现有资料（.history）：%1。")
+                         .arg(QFileInfo(recordHistoryFolder(folder)).isSymLink() ? kHistoryNotOwn : lastWriteProblem()));
         return false;
     }
     const ClientProfile beforeProfile = binding_.profile();
@@ -384,15 +514,14 @@ bool MemberPage::applyImport(const ImportDelivery &delivery) {
     setEditing(false);
     profileEditor_->rebuild();
     applicationEditor_->rebuild();
-    if (problem.isEmpty()) showMessage(QStringLiteral("已导入资料。"), false);
-    else showMessage(QStringLiteral("未导入：无法写入成员资料（%1），资料保持原样。").arg(problem), true);
+    if (problem.isEmpty()) showMessage(tr("已导入资料。"), false);
+    else refuseImport(tr("未导入：无法写入成员资料（%1），资料保持原样。").arg(problem));
     return problem.isEmpty();
 }
 
 QuestionnaireReviewPage *MemberPage::openQuestionnaire() {
     auto *review = new QuestionnaireReviewPage(binding_.memberFolder());
-    pushed_->addWidget(review);
-    pushed_->setCurrentWidget(review);
+    push(review, [review] { emit review->backRequested(); });
     connect(review, &QuestionnaireReviewPage::backRequested, this, [this, review] { closePushed(review); });
     emit questionnaireRequested();
     return review;
@@ -400,14 +529,14 @@ QuestionnaireReviewPage *MemberPage::openQuestionnaire() {
 
 FormFillPage *MemberPage::openFill(const FormMapping &form) {
     auto *sheet = new FormFillPage(form, binding_.profile(), binding_.application(), binding_.memberFolder());
-    pushed_->addWidget(sheet);
-    pushed_->setCurrentWidget(sheet);
+    push(sheet, [sheet] { emit sheet->backRequested(); });
     connect(sheet, &FormFillPage::backRequested, this, [this, sheet] {
-        closePushed(sheet);
         forms_->setApplication(binding_.application());  // the list shows the new versions
+        closePushed(sheet);
     });
     connect(sheet, &FormFillPage::importShared, this, [this, sheet](const ImportDelivery &delivery) {
         if (applyImport(delivery)) sheet->recordsChanged(binding_.profile(), binding_.application());
+        else sheet->importRefused(importProblem_);
     });
     emit fillRequested(form);
     return sheet;
@@ -416,9 +545,22 @@ FormFillPage *MemberPage::openFill(const FormMapping &form) {
 FormFillPage *MemberPage::fillView() const { return qobject_cast<FormFillPage *>(pushed_->currentWidget()); }
 
 void MemberPage::closePushed(QWidget *screen) {
+    const bool hadFocus = screen->isAncestorOf(QApplication::focusWidget());
+    messageBar_->hide();  // what the pushed screen caused was said there
     pushed_->setCurrentIndex(0);
     pushed_->removeWidget(screen);
     screen->deleteLater();
+    if (hadFocus) {
+        // The widget that pushed the screen, or the one that took its place (a form's row is made
+        // anew when the list shows a new version).
+        QList<QWidget *> candidates{focusBeforePush_.data()};
+        if (!focusBeforePushName_.isEmpty()) candidates << body_->findChildren<QWidget *>(focusBeforePushName_);
+        QWidget *back = nullptr;
+        for (QWidget *w : candidates)
+            if (w && !back && w->isVisibleTo(body_)) back = w;
+        if (back) back->setFocus(Qt::OtherFocusReason);
+        else takeFocus();
+    }
 }
 
 QuestionnaireReviewPage *MemberPage::questionnaireView() const {
@@ -436,7 +578,7 @@ void MemberPage::setEditing(bool editing) {
     editing_ = editing;
     editButton_->setIcon(Icons::tinted(editing ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("square.and.pencil"),
                                        editing ? Icons::successGreen() : Icons::accent()));
-    editButton_->setToolTip(editing ? QStringLiteral("完成编辑（回到只读预览）") : QStringLiteral("编辑"));
+    editButton_->setToolTip(editing ? tr("完成编辑（回到只读预览）") : tr("编辑"));
     profileEditor_->setEditing(editing);
     applicationEditor_->setEditing(editing);
 }
@@ -454,7 +596,7 @@ void MemberPage::showMessage(const QString &text, bool warning, const QString &o
 }
 
 void MemberPage::saveConfirmationSheet(const FormMapping &form, const QString &path) {
-    showMessage(QStringLiteral("正在生成确认单…"), false);
+    showMessage(tr("正在生成确认单…"), false);
     runInBackground(
         this,
         [form, profile = binding_.profile(), application = binding_.application(), folder = binding_.memberFolder()] {
@@ -471,9 +613,9 @@ void MemberPage::saveConfirmationSheet(const FormMapping &form, const QString &p
             const QString problem = !sheet.problem.empty() ? QString::fromStdString(sheet.problem)
                                                            : writeConfirmationPdf(sheet, path);
             if (problem.isEmpty())
-                showMessage(QStringLiteral("确认单已保存：%1").arg(QFileInfo(path).fileName()), false, path);
+                showMessage(tr("确认单已保存：%1").arg(QFileInfo(path).fileName()), false, path);
             else
-                showMessage(QStringLiteral("未能生成确认单：") + problem, true);
+                showMessage(tr("未能生成确认单：") + problem, true);
             emit confirmationSheetSaved(problem.isEmpty() ? path : QString(), problem);
         });
 }
@@ -504,7 +646,7 @@ bool MemberPage::setApplication(const VisaApplication &application) {
             applicationEditor_->rebuild();
         }));
     if (!written)
-        showMessage(QStringLiteral("无法保存申请信息：成员文件夹不可写（只读或磁盘已满）。"), true);
+        showMessage(tr("无法保存申请信息：成员文件夹不可写（只读或磁盘已满）。"), true);
     return written;
 }
 

@@ -2,7 +2,9 @@
 // A member's detail screen: the header with the back action, the personal-data and application
 // tabs (read-only until the edit button), the member's forms below. Every value set is written to
 // the member's records at once; a write that fails is said in the window and the typed value stays.
-// Record edits can be undone and redone (Ctrl+Z / Ctrl+Shift+Z).
+// Record edits can be undone and redone (Ctrl+Z / Ctrl+Shift+Z, the menu's 撤销 / 重做): one history
+// for the whole screen, a field's typing included (committed first, never undone by the field alone).
+// Screens pushed over it leave with Escape or Alt+Left.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -27,6 +29,9 @@ class MemberPage : public QWidget {
     Q_OBJECT
 public:
     enum class Tab { profile, application };
+    // The records' rows are at most this wide (centred), so a label stays beside its value on a
+    // large monitor.
+    static constexpr int maxRecordsWidth = 1000;
 
     MemberPage(AppStore *store, const MemberBinding &binding, const QString &title, QWidget *parent = nullptr);
     ~MemberPage() override;
@@ -40,6 +45,13 @@ public:
     RecordEditor *applicationEditor() const { return applicationEditor_; }
     FormsPanel *formsPanel() const { return forms_; }
     QUndoStack *undoStack() const { return undo_; }
+    // Writes what is being typed in either editor (it becomes a step of the undo history).
+    void commitEdits();
+    // Undo / redo on the screen's history, after committing what is being typed.
+    void undo();
+    void redo();
+    // The keyboard goes to the screen: its tabs, or the pushed screen shown.
+    void takeFocus();
     // The message line under the tabs (write failures, fill results); empty when hidden.
     QString message() const;
 
@@ -88,6 +100,11 @@ private:
     void showMessage(const QString &text, bool warning, const QString &openPath = QString());
     void normaliseApplication();
     void closePushed(QWidget *screen);
+    // Shows a screen over the detail; Escape and Alt+Left run `back`.
+    void push(QWidget *screen, const std::function<void()> &back);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void refuseImport(const QString &text);
+    void keepClearOfPinnedHeader(QWidget *focused);
 
     QPointer<AppStore> store_;
     MemberBinding binding_;
@@ -100,6 +117,11 @@ private:
     RecordEditor *profileEditor_ = nullptr;
     RecordEditor *applicationEditor_ = nullptr;
     FormsPanel *forms_ = nullptr;
+    QWidget *body_ = nullptr;
+    QPointer<QWidget> focusBeforePush_;
+    QString focusBeforePushName_;
+    QMetaObject::Connection focusWatch_;
+    QString importProblem_;
     QWidget *messageBar_ = nullptr;
     QLabel *messageText_ = nullptr;
     QToolButton *messageAction_ = nullptr;

@@ -45,12 +45,12 @@ void FileOpener::recognised(const OpenedFile &file) {
     const QString name = QFileInfo(file.path).fileName();
     const std::vector<CaseItem> &cases = root_->store()->cases();
     if (!hasMembers(cases))
-        return tell(QStringLiteral("档案里还没有成员，%1 无处可放：先新建案例或添加成员，再打开它。").arg(name));
+        return tell(tr("档案里还没有成员，%1 无处可放：先新建案件或添加成员，再打开它。").arg(name));
     const bool form = file.kind == OpenedFile::Kind::filledForm;
     const QString prompt =
-        form ? QStringLiteral("把已填的 %1「%2」导入哪位成员？选好后在导入窗口里点「导入」。").arg(QString::fromStdString(printedFormNumber(file.formId)), name)
-             : QStringLiteral("把客户问卷「%1」读进哪位成员的问卷审阅？它会替换该成员已有的问卷。").arg(name);
-    auto *picker = new MemberPicker(cases, prompt, form ? QStringLiteral("打开导入") : QStringLiteral("打开问卷审阅"),
+        form ? tr("把已填的 %1「%2」导入哪位成员？选好后在导入窗口里点「导入」。").arg(QString::fromStdString(printedFormNumber(file.formId)), name)
+             : tr("把客户问卷「%1」读进哪位成员的问卷审阅？它会替换该成员已有的问卷。").arg(name);
+    auto *picker = new MemberPicker(cases, prompt, form ? tr("打开导入") : tr("打开问卷审阅"),
                                     root_->store()->selection(), window_);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker_ = picker;
@@ -65,7 +65,7 @@ void FileOpener::recognised(const OpenedFile &file) {
 void FileOpener::deliver(const OpenedFile &file, const QString &memberFolder) {
     root_->pickMember(memberFolder);
     auto *page = qobject_cast<MemberPage *>(root_->detailPage());
-    if (!page) return tell(QStringLiteral("无法打开所选成员的页面，%1 没有导入。").arg(QFileInfo(file.path).fileName()));
+    if (!page) return tell(tr("无法打开所选成员的页面，%1 没有导入。").arg(QFileInfo(file.path).fileName()));
     if (file.kind == OpenedFile::Kind::filledForm) {
         ProfileImportSheet *sheet = page->openImport();
         sheet->setPdfFile(file.path);
@@ -79,7 +79,7 @@ void FileOpener::deliver(const OpenedFile &file, const QString &memberFolder) {
 }
 
 void FileOpener::tell(const QString &text) {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("无法打开文件"), text, QMessageBox::Ok, window_);
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("无法打开文件"), text, QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("openFileMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "Views/Common/Icons.h"
+#include "Views/Common/SystemOpener.h"
 #include "Model/AppStore.h"
 #include "Updates/UpdateChecker.h"
 #include "Views/Shell/FileOpener.h"
@@ -40,8 +41,8 @@ void rememberArchive(const QString &folder) {
 QStringList MainWindow::recentArchives() { return appSettings().value(QString::fromLatin1(kRecentKey)).toStringList(); }
 
 QString MainWindow::aboutText() {
-    return QStringLiteral("<h3>Bramwick %1</h3>"
-                          "<p>为加拿大移民顾问：案件存在本机，填写并校验 IMM 5257、IMM 1295 官方表格。申请人资料不离开这台电脑。</p>"
+    return tr("<h3>Bramwick %1</h3>"
+                          "<p>为加拿大移民顾问：案件存在本机，填写并校验 IMM 5257、IMM 1295 官方表单。客户的资料不离开这台电脑。</p>"
                           "<p>使用的库（版本，许可）：<br>"
                           "Qt %2 (LGPL-3.0)<br>QuickJS-ng %3 (MIT)<br>qpdf %4 (Apache-2.0)<br>pugixml %5 (MIT)<br>"
                           "nlohmann/json %6 (MIT)<br>OpenSSL %7 (Apache-2.0)<br>zlib %8 (zlib)</p>")
@@ -80,7 +81,7 @@ MainWindow::MainWindow(AppStore *store, QWidget *parent) : QMainWindow(parent), 
 
     updater_ = new UpdateChecker(UpdateChecker::configuredManifestURL(), QStringLiteral(BW_APP_VERSION), this);
     // A downloaded package is shown in its folder, never run.
-    updater_->setOpener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); });
+    updater_->setOpener([this](const QString &path) { SystemOpener::open(QFileInfo(path).absolutePath(), this); });
     connect(updater_, &UpdateChecker::changed, this, &MainWindow::updaterChanged);
     connect(store_, &AppStore::rootURLChanged, this, [this] {
         if (store_->rootURL()) rememberArchive(*store_->rootURL());
@@ -115,16 +116,16 @@ void MainWindow::updaterChanged() {
     }
     if (updater_->upToDate()) {
         updater_->clearUpToDate();
-        QMessageBox::information(this, QStringLiteral("检查更新"),
-                                 QStringLiteral("已是最新版本（v%1）。").arg(updater_->currentVersion()));
+        QMessageBox::information(this, tr("检查更新"),
+                                 tr("已是最新版本（v%1）。").arg(updater_->currentVersion()));
     } else if (userCheck_ && updater_->phase().kind == UpdateChecker::Phase::Kind::failed && !findChild<UpdateSheet *>()) {
         userCheck_ = false;
-        QMessageBox::warning(this, QStringLiteral("检查更新"), updater_->phase().message);
+        QMessageBox::warning(this, tr("检查更新"), updater_->phase().message);
     }
 }
 
 QString MainWindow::sharedArchiveHelp() {
-    return QStringLiteral(
+    return tr(
         "档案就是普通文件夹，用文件同步工具在几台电脑之间共享即可，不需要服务器：\n\n"
         "1. 在每台电脑上安装 Syncthing（Debian：apt install syncthing；Nextcloud 或 Dropbox 文件夹同样可用），"
         "把这个档案文件夹加为各台电脑之间共享的同一个文件夹。\n\n"
@@ -135,10 +136,19 @@ QString MainWindow::sharedArchiveHelp() {
 }
 
 void MainWindow::buildMenus() {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("文件"));
-    file->addAction(QStringLiteral("新建案例…"), QKeySequence::New, root_, &RootView::openNewCaseSheet);
-    file->addAction(QStringLiteral("打开档案文件夹…"), QKeySequence::Open, root_, &RootView::chooseFolder);
-    QMenu *recent = file->addMenu(QStringLiteral("最近的档案"));
+    QMenu *file = menuBar()->addMenu(tr("文件"));
+    file->addAction(tr("新建案件…"), QKeySequence::New, root_, &RootView::openNewCaseSheet);
+    // A member for the case selected (or the case of the member selected).
+    QAction *addMember = file->addAction(tr("添加成员…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), this, [this] {
+        if (const auto c = store_->selectedCase()) root_->openAddMemberSheet(c->folder);
+    });
+    addMember->setObjectName(QStringLiteral("addMemberAction"));
+    auto updateAddMember = [this, addMember] { addMember->setEnabled(store_->selectedCase().has_value()); };
+    connect(store_, &AppStore::selectionChanged, this, updateAddMember);
+    connect(store_, &AppStore::casesChanged, this, updateAddMember);
+    updateAddMember();
+    file->addAction(tr("打开档案文件夹…"), QKeySequence::Open, root_, &RootView::chooseFolder);
+    QMenu *recent = file->addMenu(tr("最近的档案"));
     recent->setObjectName(QStringLiteral("recentArchivesMenu"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] {
         recent->clear();
@@ -146,44 +156,43 @@ void MainWindow::buildMenus() {
             recent->addAction(QDir::toNativeSeparators(folder), this, [this, folder] {
                 if (QFileInfo(folder).isDir()) store_->chooseFolder(folder);
             })->setEnabled(QFileInfo(folder).isDir());
-        if (recent->isEmpty()) recent->addAction(QStringLiteral("（没有）"))->setEnabled(false);
+        if (recent->isEmpty()) recent->addAction(tr("（没有）"))->setEnabled(false);
     });
-    QAction *shared = file->addAction(QStringLiteral("共享档案…"), this, [this] {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("共享档案"), QStringLiteral("几位顾问共用一个档案"),
+    QAction *shared = file->addAction(tr("共享档案…"), this, [this] {
+        QMessageBox box(QMessageBox::Information, tr("共享档案"), tr("几位顾问共用一个档案"),
                         QMessageBox::Ok, this);
         box.setInformativeText(sharedArchiveHelp());
         box.exec();
     });
     shared->setObjectName(QStringLiteral("sharedArchiveHelp"));
     file->addSeparator();
-    file->addAction(QStringLiteral("退出"), QKeySequence::Quit, this, &QWidget::close);
+    file->addAction(tr("退出"), QKeySequence::Quit, this, &QWidget::close);
 
-    // Undo and redo of the member screen's record edits (its own shortcuts stay Ctrl+Z / Ctrl+Shift+Z).
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑"));
-    QAction *undo = edit->addAction(QStringLiteral("撤销\tCtrl+Z"));
-    QAction *redo = edit->addAction(QStringLiteral("重做\tCtrl+Shift+Z"));
-    auto stack = [this]() -> QUndoStack * {
-        auto *detail = qobject_cast<MemberPage *>(root_->detailPage());
-        return detail ? detail->undoStack() : nullptr;
-    };
-    connect(edit, &QMenu::aboutToShow, this, [undo, redo, stack] {
-        QUndoStack *s = stack();
-        undo->setEnabled(s && s->canUndo());
-        redo->setEnabled(s && s->canRedo());
+    // Undo and redo of the member screen's record edits: the same history as its keys Ctrl+Z /
+    // Ctrl+Shift+Z (what is being typed is committed as a step first).
+    QMenu *edit = menuBar()->addMenu(tr("编辑"));
+    QAction *undo = edit->addAction(tr("撤销\tCtrl+Z"));
+    QAction *redo = edit->addAction(tr("重做\tCtrl+Shift+Z"));
+    auto page = [this] { return qobject_cast<MemberPage *>(root_->detailPage()); };
+    connect(edit, &QMenu::aboutToShow, this, [undo, redo, page] {
+        MemberPage *p = page();
+        if (p) p->commitEdits();
+        undo->setEnabled(p && p->undoStack()->canUndo());
+        redo->setEnabled(p && p->undoStack()->canRedo());
     });
-    connect(undo, &QAction::triggered, this, [stack] { if (QUndoStack *s = stack()) s->undo(); });
-    connect(redo, &QAction::triggered, this, [stack] { if (QUndoStack *s = stack()) s->redo(); });
+    connect(undo, &QAction::triggered, this, [page] { if (MemberPage *p = page()) p->undo(); });
+    connect(redo, &QAction::triggered, this, [page] { if (MemberPage *p = page()) p->redo(); });
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助"));
-    QAction *check = help->addAction(updater_->configured() ? QStringLiteral("检查更新…")
-                                                            : QStringLiteral("检查更新…（此版本未设置更新地址）"));
+    QMenu *help = menuBar()->addMenu(tr("帮助"));
+    QAction *check = help->addAction(updater_->configured() ? tr("检查更新…")
+                                                            : tr("检查更新…（此版本未设置更新地址）"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
     check->setEnabled(updater_->configured());
     connect(check, &QAction::triggered, this, [this] {
         userCheck_ = true;
         updater_->checkForUpdate(true);
     });
-    QAction *automatic = help->addAction(QStringLiteral("自动检查更新"));
+    QAction *automatic = help->addAction(tr("自动检查更新"));
     automatic->setCheckable(true);
     automatic->setChecked(appSettings().value(QString::fromLatin1(kAutoUpdateKey), true).toBool());
     automatic->setEnabled(updater_->configured());
@@ -192,11 +201,11 @@ void MainWindow::buildMenus() {
         s.setValue(QString::fromLatin1(kAutoUpdateKey), on);
     });
     help->addSeparator();
-    help->addAction(QStringLiteral("关于 Bramwick"), this,
-                    [this] { QMessageBox::about(this, QStringLiteral("关于 Bramwick"), aboutText()); });
+    help->addAction(tr("关于 Bramwick"), this,
+                    [this] { QMessageBox::about(this, tr("关于 Bramwick"), aboutText()); });
 }
 
 void MainWindow::updateToggle(bool shown) {
     toggle_->setIcon(Icons::tinted(shown ? "sparkles.rectangle.stack.fill" : "sparkles", Icons::accent()));
-    toggle_->setToolTip(shown ? QStringLiteral("收起 AI 校对助手") : QStringLiteral("打开 AI 校对助手（演示）"));
+    toggle_->setToolTip(shown ? tr("收起 AI 校对助手") : tr("打开 AI 校对助手（演示）"));
 }

@@ -30,10 +30,11 @@ MemberPicker::MemberPicker(const std::vector<CaseItem> &cases, const QString &pr
                            const std::optional<QString> &current, QWidget *parent)
     : QDialog(parent), cases_(cases) {
     setObjectName(QStringLiteral("memberPicker"));
-    setWindowTitle(QStringLiteral("选择成员"));
-    auto *v = SheetLayout::begin(this, QStringLiteral("选择成员"));
+    setWindowTitle(tr("选择成员"));
+    auto *v = SheetLayout::begin(this, tr("选择成员"));
     SheetLayout::addNote(v, prompt);
-    filter_ = SheetLayout::addField(v, QStringLiteral("按案件、姓名或护照号查找"), QString(), QStringLiteral("memberPickerFilter"));
+    filter_ = SheetLayout::addField(v, tr("按案件、姓名或护照号查找"), QString(), QStringLiteral("memberPickerFilter"));
+    filter_->setFocus(Qt::OtherFocusReason);  // typing starts in the first field
     list_ = new QTreeWidget;
     list_->setObjectName(QStringLiteral("memberPickerList"));
     list_->setHeaderHidden(true);

@@ -1,5 +1,7 @@
 #include "Views/Shell/RootView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -90,6 +92,7 @@ void RootView::setMemberDetailFactory(MemberDetailFactory factory) { memberDetai
 RootView::RootView(AppStore *store, QWidget *parent) : QWidget(parent), store_(store) {
     setObjectName("rootView");
     auto *h = new QHBoxLayout(this);
+    row_ = h;
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
 
@@ -109,11 +112,22 @@ RootView::RootView(AppStore *store, QWidget *parent) : QWidget(parent), store_(s
 
     auto *panel = new AIChatPanel(std::nullopt, AIChatPanel::defaultSkills());
     drawer_ = new AssistantDrawer(panel);
+    drawer_->setAutoFillBackground(true);
+    drawer_->installEventFilter(this);
     h->addWidget(drawer_);
     connect(panel, &AIChatPanel::closeRequested, this, [this] { setShowAI(false); });
+    auto *fold = new QAction(drawer_);
+    fold->setShortcut(Qt::Key_Escape);
+    fold->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(fold, &QAction::triggered, this, [this] { setShowAI(false); });
+    drawer_->addAction(fold);
 
     connect(sidebar_, &CaseSidebar::newCaseRequested, this, &RootView::openNewCaseSheet);
     connect(sidebar_, &CaseSidebar::deleteRequested, this, &RootView::requestDelete);
+    connect(sidebar_, &CaseSidebar::openRequested, this, [this](const QString &member) {
+        if (store_->selection() != member) store_->setSelection(member);
+        focusDetail();
+    });
 
     connect(store_, &AppStore::selectionChanged, this, [this] {
         showPage(true);
@@ -171,14 +185,14 @@ QWidget *RootView::buildPage(const Key &key) {
     {
         auto *w = new WelcomeView(store_->rootURL().value_or(QString()));
         connect(w, &WelcomeView::openFolderRequested, this,
-                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL()); });
+                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL(), this); });
         connect(w, &WelcomeView::chooseFolderRequested, this, &RootView::chooseFolder);
         return w;
     }
     case Page::emptyArchive: {
         auto *w = new EmptyArchiveView(store_->rootURL().value_or(QString()));
         connect(w, &EmptyArchiveView::openFolderRequested, this,
-                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL()); });
+                [this] { if (store_->rootURL()) CaseSidebar::openInFileManager(*store_->rootURL(), this); });
         connect(w, &EmptyArchiveView::chooseFolderRequested, this, &RootView::chooseFolder);
         connect(w, &EmptyArchiveView::seedRequested, this, [this] { store_->seedSampleCases(); });
         connect(w, &EmptyArchiveView::newCaseRequested, this, &RootView::openNewCaseSheet);
@@ -191,8 +205,11 @@ QWidget *RootView::buildPage(const Key &key) {
 void RootView::showPage(bool slide) {
     key_ = currentKey();
     page_ = key_.page;
+    // The keyboard was on the page that goes (Alt+Left from a member): it moves to the new one.
+    const bool hadFocus = detail_->isAncestorOf(QApplication::focusWidget());
     QWidget *w = buildPage(key_);
     detail_->setPage(w, navForward_, slide);
+    if (hadFocus) focusDetail();
 }
 
 // The archive was re-read or records changed: keep the page when it still shows the same thing
@@ -225,11 +242,45 @@ void RootView::updateAssistant() {
     drawer_->panel()->setSubject(assistantClientName(), records);
 }
 
+void RootView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeAssistant();
+}
+
+bool RootView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == drawer_ && event->type() == QEvent::Resize && overlaid_) placeAssistant();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Beside the detail in a wide window; in a narrow one folded away, or over the detail's trailing
+// edge when asked for, so the detail keeps its width (its buttons, fields and scroll bar in reach).
+void RootView::placeAssistant() {
+    const bool narrow = width() < assistantBesideMinWidth;
+    if (narrow != overlaid_) {
+        overlaid_ = narrow;
+        if (narrow) {
+            row_->removeWidget(drawer_);
+            if (showAI_) setShowAI(false);
+        } else {
+            row_->addWidget(drawer_);
+        }
+    }
+    if (overlaid_) {
+        drawer_->setGeometry(width() - drawer_->width(), 0, drawer_->width(), height());
+        drawer_->raise();
+    }
+}
+
 void RootView::setShowAI(bool show) {
     if (show == showAI_) return;
     showAI_ = show;
     if (show) updateAssistant();
+    // Over the detail, the panel takes the keyboard (Escape folds it); folded, the keyboard
+    // goes back to the detail.
+    const bool hadFocus = drawer_->isAncestorOf(QApplication::focusWidget());
     drawer_->animateTo(show);
+    if (show && overlaid_) drawer_->panel()->setFocus(Qt::OtherFocusReason);
+    if (!show && hadFocus) focusDetail();
     emit showAIChanged(show);
 }
 
@@ -296,14 +347,24 @@ void RootView::requestDelete(const CaseItem &caseItem) {
 }
 
 void RootView::chooseFolder() {
-    QFileDialog dialog(window(), QStringLiteral("选择存放案件的文件夹（每个案件一个子文件夹）"));
+    QFileDialog dialog(window(), tr("选择存放案件的文件夹（每个案件一个子文件夹）"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+    dialog.setLabelText(QFileDialog::Accept, tr("选择"));
     if (dialog.exec() != QDialog::Accepted) return;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return;
     store_->chooseFolder(files.first());
+}
+
+void RootView::focusDetail() {
+    if (auto *member = qobject_cast<MemberPage *>(detailPage())) member->takeFocus();
+    else if (QWidget *page = detailPage())
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+            if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
 }
 
 void RootView::pickMember(const QString &memberFolder) {

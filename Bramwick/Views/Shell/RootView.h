@@ -28,6 +28,9 @@ public:
     static void setMemberDetailFactory(MemberDetailFactory factory);
 
     static constexpr int assistantAnimationMs = 220;
+    // Narrower than this, the assistant panel does not stand beside the detail: it is folded away,
+    // and the toolbar's button brings it back over the detail's trailing edge (Escape folds it).
+    static constexpr int assistantBesideMinWidth = 1200;
 
     explicit RootView(AppStore *store, QWidget *parent = nullptr);
 
@@ -42,6 +45,8 @@ public:
     void setShowAI(bool show);
     void toggleAI() { setShowAI(!showAI_); }
     AIChatPanel *assistantPanel() const;
+    // True while the panel is shown over the detail (a narrow window) rather than beside it.
+    bool assistantOverlaid() const { return overlaid_; }
     // The client the assistant talks about: the selected member's name (its folder name when the
     // name is empty), else the selected case's folder name, else none.
     std::optional<QString> assistantClientName() const;
@@ -53,13 +58,20 @@ public:
     void chooseFolder();
 
     // Navigation inside the detail area.
+    // The keyboard goes to the page shown (a member's screen: its tabs).
+    void focusDetail();
     void pickMember(const QString &memberFolder);
     void goBack();
 
 signals:
     void showAIChanged(bool shown);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeAssistant();
     struct Key {
         Page page = Page::welcome;
         QString id;
@@ -92,5 +104,7 @@ private:
     QPointer<QWidget> sheet_;
 
     bool showAI_ = false;
+    bool overlaid_ = false;
+    class QHBoxLayout *row_ = nullptr;
     bool navForward_ = true;
 };

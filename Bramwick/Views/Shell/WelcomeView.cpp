@@ -59,11 +59,13 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
     header->addWidget(icon);
     QFont big = Typography::font(Style::title, QFont::Bold);
     big.setPixelSize(30);
-    auto *title = label(QStringLiteral("从左侧的文件夹开始"), Style::title, Tone::primary, QFont::Bold);
+    auto *title = label(tr("从左侧的案件开始"), Style::title, Tone::primary, QFont::Bold);
     title->setFont(big);
     title->setObjectName("welcomeTitle");
     header->addWidget(title);
-    auto *intro = label(QStringLiteral("左边这些就是你电脑「%1」里的文件夹，一个文件夹放一个案子。点开看看，或者新建一个。")
+    auto *intro = label(tr("Bramwick 为每位客户只录一次资料，用它填写 IRCC 的官方表单（IMM 5257 访问签证、IMM 1295 工作许可），"
+                           "再用表单自己的规则校验。左侧每个案件是档案文件夹里的一个子文件夹，每位成员又是案件里的一个子文件夹，"
+                           "都可以在%1中直接打开。")
                             .arg(fileManagerName()),
                         Style::title3, Tone::secondary);
     intro->setObjectName("welcomeIntro");
@@ -79,34 +81,35 @@ WelcomeView::WelcomeView(const QString &archiveFolder, QWidget *parent) : QScrol
 
     v->addWidget(divider());
 
-    auto *features = new QVBoxLayout;
-    features->setSpacing(16);
-    features->addWidget(label(QStringLiteral("它能帮你做什么"), Style::headline));
-    features->addWidget(featureRow("checkmark.seal.fill", QColor(0x34, 0xa8, 0x53), QStringLiteral("自动填好 IRCC 的 PDF 表格"),
-                                   QStringLiteral("填写、读取、核对加拿大移民局那些 IMM 表格，全自动，又快又准。")));
-    features->addWidget(featureRow("person.text.rectangle.fill", QColor(0x1a, 0x73, 0xe8),
-                                   QStringLiteral("一份资料，填进所有表格"),
-                                   QStringLiteral("申请人的信息只录一次，软件会自动填到每一份用得上的表格里，前后一致，不会抄错抄漏。")));
-    features->addWidget(featureRow("lock.fill", QColor(0xf2, 0x8b, 0x00), QStringLiteral("资料只留在你这台电脑"),
-                                   QStringLiteral("全部在本机完成，申请人信息不会上传，也不经过任何网络，隐私安全你来掌握。")));
-    v->addLayout(features);
+    // How a case goes from the first record to the form that is handed in.
+    auto *steps = new QVBoxLayout;
+    steps->setSpacing(16);
+    steps->addWidget(label(tr("怎样开始"), Style::headline));
+    steps->addWidget(featureRow("folder.fill", Icons::accent(), tr("1. 建案件，加成员"),
+                                tr("按 Ctrl+N 新建案件（会同时建好主申请人），或在左侧选一个已有的案件；"
+                                   "按 Ctrl+Shift+N 给选中的案件添加配偶、子女等成员。")));
+    steps->addWidget(featureRow("person.text.rectangle.fill", Icons::accent(), tr("2. 录入或导入成员的资料"),
+                                tr("打开成员（在左侧按 Enter），点右上角的编辑按钮逐项填写；或按 Ctrl+I 从已填的 IMM 表、"
+                                   "ChatGPT 整理的 JSON 导入。资料只录一次，每张表单都用它。")));
+    steps->addWidget(featureRow("checkmark.seal.fill", Icons::successGreen(), tr("3. 填写并校验表单"),
+                                tr("在成员页下方打开表单，按 Ctrl+Enter「一键填写PDF并校验」；还缺的项目按 F3 逐项查看，补齐后再填一次。"
+                                   "校验通过后，在 Adobe Reader 中打开生成的 PDF，点表上的 Validate 按钮，再提交。")));
+    v->addLayout(steps);
 
     v->addWidget(divider());
 
     auto *where = new QVBoxLayout;
     where->setSpacing(8);
-    where->addWidget(label(QStringLiteral("你的资料存在哪"), Style::headline));
-    for (const QString &p : {QStringLiteral("每个申请人的个人档案存成一个文件 profile.json，每份申请存成 application.json，都在案件文件夹里。"),
-                             QStringLiteral("这些是普通文本文件，你也可以让 ChatGPT 帮你整理或填写它们。"),
-                             QStringLiteral("右上角还有一个「AI 校对助手」入口。目前只是个演示，具体怎么用我们再一起讨论后决定。")}) {
+    where->addWidget(label(tr("资料存在哪里"), Style::headline));
+    for (const QString &p : {tr("每位成员的个人资料存成 profile.json，申请信息存成 application.json，填好的表单存成 PDF，"
+                                "都在该成员的文件夹里，全部只在这台电脑上，不经过任何网络。"),
+                             tr("这些是普通文本文件，可以备份、同步到同事的电脑（见「文件 → 共享档案…」）。"),
+                             tr("右上角的「AI 校对助手」目前只是界面演示，还不能使用。")}) {
         auto *l = label(p, Style::body, Tone::secondary);
         l->setWordWrap(true);
         where->addWidget(l);
     }
     v->addLayout(where);
-
-    v->addSpacing(4);
-    v->addWidget(label(QStringLiteral("核对好申请人信息，点一下就能填好 PDF。"), Style::title3, Tone::primary, QFont::Medium));
     v->addStretch(1);
 
     setWidget(page);

@@ -20,8 +20,8 @@ AddMemberSheet::AddMemberSheet(ApplicationKind kind, MemberRole role, const QStr
                                QWidget *parent)
     : QDialog(parent) {
     setObjectName("addMemberSheet");
-    setWindowTitle(QStringLiteral("添加成员"));
-    auto *v = SheetLayout::begin(this, QStringLiteral("添加成员"));
+    setWindowTitle(tr("添加成员"));
+    auto *v = SheetLayout::begin(this, tr("添加成员"));
 
     QStringList roleLabels;
     int roleIndex = 1;
@@ -32,19 +32,20 @@ AddMemberSheet::AddMemberSheet(ApplicationKind kind, MemberRole role, const QStr
     role_ = new SegmentedControl(roleLabels);
     role_->setObjectName("rolePicker");
     role_->setCurrentIndex(roleIndex);
-    SheetLayout::addPicker(v, QStringLiteral("家庭角色"), role_);
+    SheetLayout::addPicker(v, tr("家庭角色"), role_);
 
     kind_ = new SegmentedControl({NewCaseSheet::kindSegmentLabel(ApplicationKind::visit),
                                   NewCaseSheet::kindSegmentLabel(ApplicationKind::work)});
     kind_->setObjectName("kindPicker");
     kind_->setCurrentIndex(kind == ApplicationKind::work ? 1 : 0);
-    SheetLayout::addPicker(v, QStringLiteral("申请类型"), kind_);
+    SheetLayout::addPicker(v, tr("申请类型"), kind_);
 
-    program_ = SheetLayout::addField(v, QStringLiteral("类别（如 C11、TRV）"), program, "programField");
-    name_ = SheetLayout::addField(v, QStringLiteral("成员姓名"), name, "nameField");
-    SheetLayout::addNote(v, QStringLiteral("会在本案件文件夹下新建该成员子文件夹，含自己的 profile.json 与 application.json；"
+    program_ = SheetLayout::addField(v, tr("类别（如 C11、TRV）"), program, "programField");
+    name_ = SheetLayout::addField(v, tr("成员姓名"), name, "nameField");
+    program_->setFocus(Qt::OtherFocusReason);  // typing starts in the first field
+    SheetLayout::addNote(v, tr("会在本案件文件夹下新建该成员子文件夹，含自己的 profile.json 与 application.json；"
                                            "申请类型/字段各成员独立。"));
-    QPushButton *ok = SheetLayout::addButtons(this, v, QStringLiteral("添加"), "addButton");
+    QPushButton *ok = SheetLayout::addButtons(this, v, tr("添加"), "addButton");
     connect(ok, &QPushButton::clicked, this, [this] {
         emit add();
         accept();

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@ public:
         setObjectName("overviewMemberRow");
         setProperty("folder", m.folder);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);  // Tab reaches it, Enter or Space opens it
         setAttribute(Qt::WA_Hover);
         auto *h = new QHBoxLayout(this);
         h->setContentsMargins(12, 8, 12, 8);
@@ -48,12 +51,31 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onClick_();
     }
+    void keyPressEvent(QKeyEvent *e) override {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) return onClick_();
+        QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QWidget::focusOutEvent(e);
+        update();
+    }
     void paintEvent(QPaintEvent *) override {
-        if (!underMouse()) return;
         QPainter p(this);
-        QColor c = palette().color(QPalette::WindowText);
-        c.setAlphaF(0.05);
-        p.fillRect(rect(), c);
+        if (underMouse()) {
+            QColor c = palette().color(QPalette::WindowText);
+            c.setAlphaF(0.05);
+            p.fillRect(rect(), c);
+        }
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -105,20 +127,19 @@ CaseOverview::CaseOverview(const CaseItem &caseItem, QWidget *parent) : QScrollA
     auto *name = label(QFileInfo(case_.folder).fileName(), Style::title2, Tone::primary, QFont::DemiBold);
     name->setObjectName("caseTitle");
     titles->addWidget(name);
-    titles->addWidget(label(QString::number(case_.members.size()) + QStringLiteral(" 位申请人"), Style::body,
-                            Tone::secondary));
+    titles->addWidget(label(tr("%n 位成员", nullptr, int(case_.members.size())), Style::body, Tone::secondary));
     header->addLayout(titles, 1);
     v->addLayout(header);
 
     auto *section = new QHBoxLayout;
-    section->addWidget(label(QStringLiteral("申请人"), Style::headline, Tone::secondary), 1);
+    section->addWidget(label(tr("成员"), Style::headline, Tone::secondary), 1);
     auto *add = new QToolButton;
     add->setObjectName("addMemberButton");
     add->setAutoRaise(true);
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setIcon(Icons::tinted("person.badge.plus", Icons::accent()));
-    add->setText(QStringLiteral("添加成员"));
-    add->setToolTip(QStringLiteral("给本案添加一个家庭申请人（配偶 / 子女 / 其他）"));
+    add->setText(tr("添加成员"));
+    add->setToolTip(tr("给本案件添加一位成员（配偶 / 子女 / 其他） (Ctrl+Shift+N)"));
     add->setStyleSheet(QString("QToolButton { color: %1; }").arg(Icons::accent().name()));
     connect(add, &QToolButton::clicked, this, &CaseOverview::addMember);
     section->addWidget(add);

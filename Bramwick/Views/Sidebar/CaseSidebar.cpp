@@ -1,6 +1,7 @@
 #include "Views/Sidebar/CaseSidebar.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 
 #include "Views/Common/ArchiveFolderLine.h"
 #include "Views/Common/Icons.h"
+#include "Views/Common/SystemOpener.h"
 #include "Views/Common/Typography.h"
 #include "Views/Sidebar/CaseTreeModel.h"
 
@@ -50,6 +52,12 @@ public:
             QPainterPath path;
             path.addRoundedRect(QRectF(r).adjusted(0, 1, -4, -1), 6, 6);
             p->fillPath(path, c);
+        }
+        // The keyboard is in the list: its row framed in the accent colour, as every control's focus.
+        if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+            p->setPen(QPen(Icons::accent(), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(1, 2, -5, -2), 6, 6);
         }
         const bool isCase = index.data(CaseTreeModel::IsCaseRole).toBool();
         const QString name = index.data(Qt::DisplayRole).toString();
@@ -110,22 +118,23 @@ CaseSidebar::CaseSidebar(AppStore *store, QWidget *parent) : QWidget(parent), st
     auto *header = new QWidget;
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(16, 10, 10, 6);
-    auto *title = label(QStringLiteral("案件"), Style::headline, Tone::secondary);
+    auto *title = label(tr("案件"), Style::headline, Tone::secondary);
     title->setObjectName("sidebarTitle");
     hh->addWidget(title, 1);
     plus_ = new QToolButton;
     plus_->setObjectName("newCasePlusButton");
     plus_->setAutoRaise(true);
     plus_->setIcon(Icons::tinted("plus", palette().color(QPalette::WindowText)));
-    plus_->setToolTip(QStringLiteral("新建案件…"));
+    plus_->setToolTip(tr("新建案件… (Ctrl+N)"));
     connect(plus_, &QToolButton::clicked, this, &CaseSidebar::newCaseRequested);
     hh->addWidget(plus_);
     v->addWidget(header);
 
     filterField_ = new QLineEdit;
     filterField_->setObjectName("sidebarFilter");
-    filterField_->setPlaceholderText(QStringLiteral("筛选：案件、成员姓名或护照号 (Ctrl+F)"));
+    filterField_->setPlaceholderText(tr("筛选：案件、成员姓名或护照号 (Ctrl+F)"));
     filterField_->setClearButtonEnabled(true);
+    filterField_->installEventFilter(this);
     connect(filterField_, &QLineEdit::textChanged, this, &CaseSidebar::setFilterText);
     auto *filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(12, 0, 12, 6);
@@ -157,10 +166,25 @@ CaseSidebar::CaseSidebar(AppStore *store, QWidget *parent) : QWidget(parent), st
     tree_->setAutoFillBackground(false);
     tree_->viewport()->setAutoFillBackground(false);
     tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; } QTreeView::item:selected { background: transparent; }"));
+    tree_->installEventFilter(this);
     v->addWidget(tree_, 1);
+    emptyNote_ = label(tr("没有匹配的案件或成员"), Style::callout, Tone::secondary);
+    emptyNote_->setObjectName(QStringLiteral("sidebarNoMatch"));
+    emptyNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    emptyNote_->setWordWrap(true);
+    emptyNote_->setContentsMargins(16, 12, 16, 12);
+    emptyNote_->hide();
+    v->addWidget(emptyNote_);
+    v->addStretch(0);
 
     connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         store_->setSelection(index.data(CaseTreeModel::FolderRole).toString());
+    });
+    // The row the keyboard moves to is the selection: the detail pane always shows the row marked.
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (restoring_ || !index.isValid()) return;
+        const QString folder = index.data(CaseTreeModel::FolderRole).toString();
+        if (store_->selection() != folder) store_->setSelection(folder);
     });
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!restoring_) expanded_.insert(index.data(CaseTreeModel::FolderRole).toString());
@@ -203,6 +227,58 @@ void CaseSidebar::restoreViewState() {
     }
     restoring_ = false;
     updateSelectionHighlight();
+    updateEmptyNote();
+}
+
+void CaseSidebar::updateEmptyNote() {
+    const bool none = !model_->filterText().trimmed().isEmpty() && model_->rowCount() == 0;
+    emptyNote_->setVisible(none);
+    tree_->setVisible(!none);
+}
+
+QString CaseSidebar::emptyFilterNote() const { return emptyNote_->isVisibleTo(this) ? emptyNote_->text() : QString(); }
+
+std::optional<CaseItem> CaseSidebar::caseOfRow(const QModelIndex &index) const {
+    if (!index.isValid() || !index.data(CaseTreeModel::IsCaseRole).toBool()) return std::nullopt;
+    const QString folder = index.data(CaseTreeModel::FolderRole).toString();
+    for (const CaseItem &c : store_->cases())
+        if (c.folder == folder) return c;
+    return std::nullopt;
+}
+
+bool CaseSidebar::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return QWidget::eventFilter(watched, event);
+    if (watched == filterField_ && key->key() == Qt::Key_Escape) {
+        if (filterField_->text().isEmpty()) tree_->setFocus(Qt::OtherFocusReason);
+        else setFilterText(QString());
+        return true;
+    }
+    if (watched == filterField_ && key->key() == Qt::Key_Down && tree_->isVisible()) {
+        tree_->setFocus(Qt::TabFocusReason);
+        if (!tree_->currentIndex().isValid() && model_->rowCount() > 0) tree_->setCurrentIndex(model_->index(0, 0));
+        return true;
+    }
+    if (watched != tree_) return QWidget::eventFilter(watched, event);
+    const QModelIndex index = tree_->currentIndex();
+    if (!index.isValid()) return QWidget::eventFilter(watched, event);
+    const bool isCase = index.data(CaseTreeModel::IsCaseRole).toBool();
+    const QString folder = index.data(CaseTreeModel::FolderRole).toString();
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (store_->selection() != folder) store_->setSelection(folder);
+        if (isCase) toggleExpanded(folder);
+        else emit openRequested(folder);
+        return true;
+    case Qt::Key_Delete:
+        if (const auto c = caseOfRow(index)) emit deleteRequested(*c);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void CaseSidebar::followSelection() {
@@ -232,6 +308,7 @@ void CaseSidebar::updateSelectionHighlight() {
 void CaseSidebar::setFilterText(const QString &text) {
     if (filterField_->text() != text) filterField_->setText(text);
     model_->setFilterText(text);
+    updateEmptyNote();
 }
 
 QStringList CaseSidebar::shownCaseNames() const {
@@ -269,14 +346,14 @@ void CaseSidebar::showContextMenu(const QPoint &pos) {
     QPointer<CaseSidebar> self(this);
     QMenu menu;
     menu.setObjectName("caseContextMenu");
-    QAction *openA = menu.addAction(Icons::icon("folder"), QStringLiteral("打开文件夹"));
-    QAction *renameA = menu.addAction(Icons::icon("pencil"), QStringLiteral("在%1中重命名").arg(fileManagerName()));
+    QAction *openA = menu.addAction(Icons::icon("folder"), tr("打开文件夹"));
+    QAction *renameA = menu.addAction(Icons::icon("pencil"), tr("在%1中重命名").arg(fileManagerName()));
     menu.addSeparator();
-    QAction *deleteA = menu.addAction(Icons::tinted("trash", QColor(0xc6, 0x28, 0x28)), QStringLiteral("删除案件"));
+    QAction *deleteA = menu.addAction(Icons::tinted("trash", QColor(0xc6, 0x28, 0x28)), tr("删除案件…\tDelete"));
     QAction *chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
     if (!self) return;
-    if (chosen == openA) openInFileManager(folder);
-    else if (chosen == renameA) revealInFileManager(folder);
+    if (chosen == openA) openInFileManager(folder, this);
+    else if (chosen == renameA) revealInFileManager(folder, this);
     else if (chosen == deleteA)
         for (const CaseItem &ci : store_->cases())
             if (ci.folder == folder) {
@@ -285,15 +362,14 @@ void CaseSidebar::showContextMenu(const QPoint &pos) {
             }
 }
 
-void CaseSidebar::openInFileManager(const QString &folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
+void CaseSidebar::openInFileManager(const QString &folder, QWidget *parent) { SystemOpener::open(folder, parent); }
 
-void CaseSidebar::revealInFileManager(const QString &folder) {
+void CaseSidebar::revealInFileManager(const QString &folder, QWidget *parent) {
 #if defined(Q_OS_MACOS)
-    QProcess::startDetached("open", {"-R", folder});
+    if (!QProcess::startDetached("open", {"-R", folder})) SystemOpener::tellFailure(folder, parent);
 #elif defined(Q_OS_WIN)
-    QProcess::startDetached("explorer.exe", {"/select,", QDir::toNativeSeparators(folder)});
+    if (!QProcess::startDetached("explorer.exe", {"/select,", QDir::toNativeSeparators(folder)}))
+        SystemOpener::tellFailure(folder, parent);
 #else
     // Ask a file manager that implements the freedesktop FileManager1 interface to show the
     // folder selected; otherwise open the folder that holds it.
@@ -306,6 +382,6 @@ void CaseSidebar::revealInFileManager(const QString &folder) {
                    "array:string:" + QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded), "string:"});
         shown = p.waitForFinished(2000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
-    if (!shown) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absolutePath()));
+    if (!shown) SystemOpener::open(QFileInfo(folder).absolutePath(), parent);
 #endif
 }

@@ -99,7 +99,7 @@ QVariant CaseTreeModel::data(const QModelIndex &index, int role) const {
         case ConflictRole: {
             bool any = !c->conflicts.empty();
             for (const MemberItem &m : c->members) any = any || !m.conflicts.empty();
-            return any ? QVariant(QStringLiteral("有冲突")) : QVariant();
+            return any ? QVariant(tr("有冲突")) : QVariant();
         }
         default: return {};
         }
@@ -115,10 +115,10 @@ QVariant CaseTreeModel::data(const QModelIndex &index, int role) const {
     case FolderRole: return m.folder;
     case IsCaseRole: return false;
     case SubtitleRole: return QString::fromStdString(memberRoleLabel(m.role));
-    case ConflictRole: return m.conflicts.empty() ? QVariant() : QVariant(QStringLiteral("有冲突"));
+    case ConflictRole: return m.conflicts.empty() ? QVariant() : QVariant(tr("有冲突"));
     case Qt::ToolTipRole:
         if (m.conflicts.empty()) return {};
-        return QStringLiteral("另一台电脑的修改以冲突副本保存，打开成员后点“合并…”处理");
+        return tr("另一台电脑的修改以冲突副本保存，打开成员后点“合并…”处理");
     default: return {};
     }
 }
