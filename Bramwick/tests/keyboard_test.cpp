@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "Model/AppStore.h"
+#include "Model/MemberFiles.h"
 #include "Model/SampleData.h"
 #include "Views/Common/SystemOpener.h"
 #include "Views/Fill/FormFillPage.h"
@@ -103,6 +104,11 @@ protected:
 // the issues stepped through and the form left again, without the mouse.
 TEST_F(KeyboardTest, KeyboardOnlyFromSidebarToFilledFormAndBack) {
     const QString family = folder("C11-张三家庭");
+    // One declaration the sample spouse has not answered: with the consent, two issues to step through.
+    ClientProfile spouse = *readMemberProfile(folder("C11-张三家庭/李梅"));
+    spouse.background.illTreatment.reset();
+    ASSERT_TRUE(AppStore::saveProfile(spouse, folder("C11-张三家庭/李梅")));
+    store_->reload();
     store_->setSelection(family);
     settle(50);
     sidebar()->tree()->setFocus();
@@ -151,7 +157,7 @@ TEST_F(KeyboardTest, KeyboardOnlyFromSidebarToFilledFormAndBack) {
     QSignalSpy finished(fill, &FormFillPage::fillFinished);
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
-    ASSERT_GE(fill->errorList().size(), 2u) << "the sample visitor's own questions are not answered yet";
+    ASSERT_GE(fill->errorList().size(), 2u) << "the consent and a declaration are not answered yet";
     const int count = int(fill->errorList().size());
     EXPECT_EQ(fill->errorCursor(), 0);
     press(Qt::Key_F3);

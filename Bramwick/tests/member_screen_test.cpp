@@ -430,23 +430,44 @@ TEST_F(MemberScreen, ANoteEndsWithTheScreenPushedOverIt) {
     EXPECT_EQ(profileOnDisk().email, "san.zhang@example.com");
 }
 
-// The field the keyboard moves to stands below the editor's pinned section header, never under it.
-TEST_F(MemberScreen, AFieldTheKeyboardReachesIsNeverUnderThePinnedHeader) {
+// The editor's pinned section header never covers a row, wherever the rows are scrolled to, and the
+// field the keyboard moves to is in full view.
+TEST_F(MemberScreen, APinnedHeaderNeverCoversARow) {
     detail_->resize(1000, 500);
     detail_->setEditing(true);
     settle(50);
     RecordEditor *editor = detail_->profileEditor();
-    QLineEdit *field = line(editor, QStringLiteral("出生城市"));
-    ASSERT_NE(field, nullptr);
-    // The field's row scrolled to the very top, where the pinned header stands.
-    editor->verticalScrollBar()->setValue(field->mapTo(editor->widget(), QPoint(0, 0)).y() - 2);
+    QScrollBar *bar = editor->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto *pinned = editor->findChild<QWidget *>(QStringLiteral("pinnedHeader"));
+    ASSERT_TRUE(pinned);
+    int shown = 0;
+    for (int value = 0; value <= bar->maximum(); value += 37) {
+        bar->setValue(value);
+        settle(0);
+        if (!pinned->isVisible()) continue;
+        ++shown;
+        const QRect covered(pinned->mapTo(editor, QPoint(0, 0)), pinned->size());
+        // What of each field is drawn: the part inside the viewport.
+        const QRect viewport(editor->viewport()->mapTo(editor, QPoint(0, 0)), editor->viewport()->size());
+        for (QLineEdit *field : editor->widget()->findChildren<QLineEdit *>()) {
+            const QRect drawn = QRect(field->mapTo(editor, QPoint(0, 0)), field->size()) & viewport;
+            if (!field->isVisible() || drawn.isEmpty()) continue;
+            EXPECT_FALSE(covered.intersects(drawn)) << "scrolled to " << value << ": a field under the pinned header";
+        }
+    }
+    EXPECT_GT(shown, 3);
+
+    // Tab from the row before it, the rows scrolled far away: the field comes into full view.
+    QLineEdit *before = line(editor, QStringLiteral("出生日期 Date of birth (YYYY-MM-DD)"));
+    QLineEdit *field = line(editor, QStringLiteral("出生城市 City of birth"));
+    ASSERT_TRUE(before && field);
+    before->setFocus();
+    bar->setValue(bar->maximum());
+    QTest::keyClick(before, Qt::Key_Tab);
     settle(20);
-    auto *pinned = editor->viewport()->findChild<QWidget *>(QStringLiteral("pinnedHeader"));
-    ASSERT_TRUE(pinned && pinned->isVisible());
-    ASSERT_LT(field->mapTo(editor->viewport(), QPoint(0, 0)).y(), pinned->geometry().bottom()) << "the fixture covers the field";
-    field->setFocus(Qt::TabFocusReason);
-    settle(20);
-    EXPECT_GT(field->mapTo(editor->viewport(), QPoint(0, 0)).y(), pinned->isVisible() ? pinned->geometry().bottom() : -1);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_GE(field->mapTo(editor->viewport(), QPoint(0, 0)).y(), 0);
 }
 
 TEST_F(MemberScreen, ImportsAskBeforeChangingWhoTheMemberIs) {

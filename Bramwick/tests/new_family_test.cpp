@@ -202,7 +202,9 @@ protected:
         EXPECT_EQ(stored->sex, "Female");          // the form's own code
         EXPECT_EQ(stored->citizenship, "202");     // China
         EXPECT_EQ(stored->background.criminal, false);
-        if (kind == ApplicationKind::visit) EXPECT_EQ(readMemberApplication(member_)->purpose, "02");  // Tourism
+        if (kind == ApplicationKind::visit) {
+            EXPECT_EQ(readMemberApplication(member_)->purpose, "02");  // Tourism
+        }
 
         const FormMapping *form = catalogForm(kind == ApplicationKind::visit ? "IMM5257" : "IMM1295");
         ASSERT_TRUE(form);

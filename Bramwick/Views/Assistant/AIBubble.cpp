@@ -48,7 +48,9 @@ QWidget *checkBubble(const AIMessage &message, QLabel *text) {
     QPalette p = severity->palette();
     p.setColor(QPalette::WindowText, colour);
     severity->setPalette(p);
-    severity->setVisible(!note);
+    // Hidden, never shown here: a widget shown before it has a parent opens as a window of its own
+    // and takes the keyboard from the main window.
+    if (note) severity->hide();
     head->addWidget(severity);
     head->addStretch(1);
     v->addLayout(head);

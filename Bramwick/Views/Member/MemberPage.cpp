@@ -308,14 +308,12 @@ MemberPage::MemberPage(AppStore *store, const MemberBinding &binding, const QStr
     body->addAction(undoAction);
     body->addAction(redoAction);
     qApp->installEventFilter(this);
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepClearOfPinnedHeader(now); });
 
     if (store_) connect(store_, &AppStore::casesChanged, this, &MemberPage::storeChanged);
 }
 
 MemberPage::~MemberPage() {
     // The application-wide watches end before the widgets they look at go.
-    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     // What is being typed is written before the screen goes.
     profileEditor_->commitPending();
@@ -373,21 +371,6 @@ bool MemberPage::eventFilter(QObject *watched, QEvent *event) {
     if (type == QEvent::KeyPress)
         QMetaObject::invokeMethod(this, [this, key] { key == HistoryKey::undo ? undo() : redo(); }, Qt::QueuedConnection);
     return true;
-}
-
-// A field the keyboard moves to never hides under the editor's pinned section header: the rows
-// scroll down until it stands below it.
-void MemberPage::keepClearOfPinnedHeader(QWidget *focused) {
-    if (!focused) return;
-    for (RecordEditor *editor : {profileEditor_, applicationEditor_}) {
-        if (!editor->widget() || !editor->widget()->isAncestorOf(focused)) continue;
-        const auto *pinned = editor->viewport()->findChild<QWidget *>(QStringLiteral("pinnedHeader"), Qt::FindDirectChildrenOnly);
-        if (!pinned || !pinned->isVisible()) return;
-        const int top = focused->mapTo(editor->viewport(), QPoint(0, 0)).y();
-        const int clear = pinned->geometry().bottom() + 4;
-        if (top < clear) editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->value() - (clear - top));
-        return;
-    }
 }
 
 void MemberPage::takeFocus() {

@@ -104,7 +104,6 @@ private:
     void push(QWidget *screen, const std::function<void()> &back);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void refuseImport(const QString &text);
-    void keepClearOfPinnedHeader(QWidget *focused);
 
     QPointer<AppStore> store_;
     MemberBinding binding_;
@@ -120,7 +119,6 @@ private:
     QWidget *body_ = nullptr;
     QPointer<QWidget> focusBeforePush_;
     QString focusBeforePushName_;
-    QMetaObject::Connection focusWatch_;
     QString importProblem_;
     QWidget *messageBar_ = nullptr;
     QLabel *messageText_ = nullptr;

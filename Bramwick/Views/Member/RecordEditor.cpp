@@ -55,7 +55,8 @@ RecordEditor::RecordEditor(Sections sections, QWidget *parent) : QScrollArea(par
     pause_->setSingleShot(true);
     pause_->setInterval(kPauseMs);
     connect(pause_, &QTimer::timeout, this, &RecordEditor::commitPending);
-    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, viewport());
+    // Above the rows, in a margin of the scroll area kept for it while it shows: it never covers one.
+    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, this);
     pinned_->setObjectName(QStringLiteral("pinnedHeader"));
     pinned_->setAutoFillBackground(true);
     QPalette p = pinned_->palette();
@@ -481,6 +482,7 @@ bool RecordEditor::eventFilter(QObject *watched, QEvent *event) {
             rowWidth_ = width;
             applyLabelWidth();
         }
+        updatePinnedHeader();  // as wide as the rows
     }
     if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit *>(watched)) commitPending();
     if (event->type() == QEvent::Wheel) {
@@ -500,6 +502,7 @@ void RecordEditor::applyLabelWidth() {
 }
 
 void RecordEditor::updatePinnedHeader() {
+    if (placingPinned_) return;
     const int top = verticalScrollBar()->value();
     QString title;
     for (const auto &[header, text] : headers_) {
@@ -507,12 +510,17 @@ void RecordEditor::updatePinnedHeader() {
         if (header->y() < top) title = text;
         else break;
     }
+    placingPinned_ = true;
     if (title.isEmpty()) {
         pinned_->hide();
-        return;
+        setViewportMargins(0, 0, 0, 0);
+    } else {
+        const int height = pinned_->sizeHint().height();
+        setViewportMargins(0, height, 0, 0);
+        pinned_->setText(title);
+        pinned_->setGeometry(frameWidth(), frameWidth(), viewport()->width(), height);
+        pinned_->show();
+        pinned_->raise();
     }
-    pinned_->setText(title);
-    pinned_->setGeometry(0, 0, viewport()->width(), pinned_->sizeHint().height());
-    pinned_->show();
-    pinned_->raise();
+    placingPinned_ = false;
 }

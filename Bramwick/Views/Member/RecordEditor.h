@@ -3,7 +3,8 @@
 // Each row reads its value from the record and writes it back through a function that stores the
 // record at once; a row being typed in is written after a short pause and when it loses focus, so
 // closing the screen mid-word loses nothing. Dates are checked as they are typed; a wrong one is
-// marked and not stored. The section header of the rows at the top stays pinned while scrolling.
+// marked and not stored. The section header of the rows at the top stays pinned above them while
+// scrolling (in a margin of its own: it never covers a row).
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -114,4 +115,5 @@ private:
     QString focusSection_;  // the row to focus once rebuilt: its section and label
     QString focusLabel_;
     int focusNewSection_ = -1;  // or the first row of this section (an entry just added)
+    bool placingPinned_ = false;
 };

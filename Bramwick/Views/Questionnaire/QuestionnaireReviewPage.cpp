@@ -392,7 +392,8 @@ void QuestionnaireReviewPage::buildList() {
     v->setSpacing(0);
     for (const QSection &section : questionnaireSections(*data_)) {
         auto *header = label(QString::fromStdString(section.name), Style::subheadline, Tone::secondary, QFont::Bold);
-        header->setVisible(!section.name.empty());  // questions read without a section title
+        if (section.name.empty()) header->hide();  // questions read without a section title (never
+                                                    // show() it here: it has no parent yet)
         header->setObjectName(QStringLiteral("sectionHeader"));
         header->setContentsMargins(16, 5, 16, 5);
         header->setAutoFillBackground(true);
