@@ -108,6 +108,11 @@ TEST_F(FillScreen, AnEmptyMembersFormIsFilledCheckedAndItsIssuesSteppedThrough) 
     EXPECT_GE(unanswered.size(), 9u);
     addUnansweredQuestions(engine, unanswered);
     EXPECT_EQ(*sheet->result(), engine);
+    // Each is shown as the applicant's question to answer, not as a gap in the records.
+    for (const BWIssue &question : unanswered)
+        if (QWidget *row = sheet->rowWidget(question.path)) {
+            EXPECT_TRUE(row->toolTip().contains(QStringLiteral("申请人尚未回答"))) << question.path;
+        }
     ASSERT_FALSE(engine.missing.empty());
     EXPECT_EQ(text(sheet, "issueHeadline"), QStringLiteral("还有 %1 项必填缺失、%2 项格式错误")
                                                  .arg(engine.missing.size())

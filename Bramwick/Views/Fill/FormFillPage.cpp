@@ -481,8 +481,12 @@ void FormFillPage::markRow(QWidget *row, const FillRow &view, bool inError) cons
     if (auto *value = row->findChild<QLabel *>(QStringLiteral("rowValue"))) value->setStyleSheet(red);
     // The form's whole question, then what the row's state asks of the consultant.
     QString tip = q(view.asked);
-    const QString note = inError ? (view.readonly ? tr("此项必填但档案为空——请回到成员页面在档案中补充")
-                                                  : tr("表单的检查指出此项缺失或格式有误，请修正"))
+    // A yes/no of the records left empty is a question nobody has answered yet, not a gap.
+    const bool unanswered = view.readonly && view.conceptKey && view.conceptKey->starts_with("bg.") &&
+                            !view.conceptKey->ends_with("Details");
+    const QString note = inError ? (unanswered      ? tr("申请人尚未回答这一问——请回到成员页面，在申请人档案中按申请人的回答选择是或否")
+                                    : view.readonly ? tr("此项必填但档案为空——请回到成员页面在档案中补充")
+                                                    : tr("表单的检查指出此项缺失或格式有误，请修正"))
                          : view.readonly ? tr("此项来自成员档案，只读；如需修改，请回到成员页面修改。")
                                          : QString();
     if (!note.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
