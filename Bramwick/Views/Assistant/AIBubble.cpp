@@ -1,6 +1,7 @@
 #include "Views/Assistant/AIBubble.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -23,9 +24,9 @@ QWidget *checkBubble(const AIMessage &message, QLabel *text) {
                           : message.severity == Severity::problem ? Icons::errorRed()
                           : message.severity == Severity::missing ? Icons::warningOrange()
                                                                   : Icons::successGreen();
-    const QString mark = message.severity == Severity::problem   ? QStringLiteral("⚠ 需处理")
-                         : message.severity == Severity::missing ? QStringLiteral("○ 缺资料")
-                                                                 : QStringLiteral("✓ 无问题");
+    const QString mark = message.severity == Severity::problem ? QCoreApplication::translate("AIBubble", "⚠ 需处理")
+                         : message.severity == Severity::missing ? QCoreApplication::translate("AIBubble", "○ 缺资料")
+                                                                 : QCoreApplication::translate("AIBubble", "✓ 无问题");
     auto *box = new QWidget;
     box->setObjectName("aiCheck");
     box->setAttribute(Qt::WA_StyledBackground);
@@ -39,9 +40,10 @@ QWidget *checkBubble(const AIMessage &message, QLabel *text) {
     v->setSpacing(3);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    auto *tag = label(QStringLiteral("程序检查"), Style::caption2, Tone::secondary, QFont::DemiBold);
+    auto *tag =
+        label(QCoreApplication::translate("AIBubble", "程序检查"), Style::caption2, Tone::secondary, QFont::DemiBold);
     tag->setObjectName("aiCheckTag");
-    tag->setToolTip(QStringLiteral("由本程序按成员资料计算，不是 AI 的回答"));
+    tag->setToolTip(QCoreApplication::translate("AIBubble", "由本程序按成员资料计算，不是 AI 的回答"));
     head->addWidget(tag);
     auto *severity = label(mark, Style::caption2);
     severity->setObjectName("aiCheckMark");

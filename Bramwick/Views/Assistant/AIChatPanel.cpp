@@ -1,6 +1,7 @@
 #include "Views/Assistant/AIChatPanel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,8 +51,10 @@ QWidget *chip(const QString &name) {
 } // namespace
 
 QStringList AIChatPanel::defaultSkills() {
-    return {QStringLiteral("IRCC 5257 校对"), QStringLiteral("护照有效期规则"), QStringLiteral("资金证明核查"),
-            QStringLiteral("旅行史一致性")};
+    return {QCoreApplication::translate("AIChatPanel", "IRCC 5257 校对"),
+            QCoreApplication::translate("AIChatPanel", "护照有效期规则"),
+            QCoreApplication::translate("AIChatPanel", "资金证明核查"),
+            QCoreApplication::translate("AIChatPanel", "旅行史一致性")};
 }
 
 std::vector<AIMessage> AIChatPanel::conversation(const std::optional<QString> &clientName,
@@ -69,16 +72,25 @@ std::vector<AIMessage> AIChatPanel::conversation(const std::optional<QString> &c
     if (!records)
         return {m(R::note, QStringLiteral("选中一位成员后，这里列出本程序按其资料做的检查：护照有效期、行程日期、资金、"
                                            "未回答的声明问题和表格必填项。"))};
-    const QString who = clientName ? *clientName : QStringLiteral("当前客户");
+    const QString who = clientName ? *clientName : QCoreApplication::translate("AIChatPanel", "当前客户");
     const QString formName = QString::fromStdString(applicationKindFormName(records->application.kind));
-    std::vector<AIMessage> out = {m(R::user, QStringLiteral("帮我校对一下「") + who + QStringLiteral("」的 ") + formName + QStringLiteral("。"))};
+    std::vector<AIMessage> out = {m(R::user, QCoreApplication::translate("AIChatPanel", "帮我校对一下「") + who +
+                                                 QCoreApplication::translate("AIChatPanel", "」的 ") + formName +
+                                                 QCoreApplication::translate("AIChatPanel", "。"))};
     if (!records->problem.isEmpty()) {
-        out.push_back(m(R::check, QStringLiteral("成员资料无法读取（%1），未做检查。").arg(records->problem), Severity::problem));
+        out.push_back(
+            m(R::check,
+              QCoreApplication::translate("AIChatPanel", "成员资料无法读取（%1），未做检查。").arg(records->problem),
+              Severity::problem));
         return out;
     }
     if (!form)
-        out.push_back(m(R::note, formUnread ? QStringLiteral("读不到 %1 的字段说明，未核对声明问题和必填项。").arg(formName)
-                                            : QStringLiteral("正在读取 %1 的问题，稍后核对声明问题和必填项…").arg(formName)));
+        out.push_back(m(
+            R::note, formUnread
+                         ? QCoreApplication::translate("AIChatPanel", "读不到 %1 的字段说明，未核对声明问题和必填项。")
+                               .arg(formName)
+                         : QCoreApplication::translate("AIChatPanel", "正在读取 %1 的问题，稍后核对声明问题和必填项…")
+                               .arg(formName)));
     for (const MemberFinding &f : memberChecks(records->profile, records->application, today, form))
         out.push_back(m(R::check, QString::fromStdString(f.text), f.severity));
     return out;
@@ -103,15 +115,16 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     hh->addWidget(spark);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(label(QStringLiteral("AI 校对助手"), Style::headline));
-    titles->addWidget(label(QStringLiteral("演示占位 · 未接入真实模型"), Style::caption2, Tone::secondary));
+    titles->addWidget(label(QCoreApplication::translate("AIChatPanel", "AI 校对助手"), Style::headline));
+    titles->addWidget(label(QCoreApplication::translate("AIChatPanel", "演示占位 · 未接入真实模型"), Style::caption2,
+                            Tone::secondary));
     hh->addLayout(titles);
     hh->addStretch(1);
     auto *close = new QToolButton;
     close->setObjectName("aiCloseButton");
     close->setAutoRaise(true);
     close->setIcon(Icons::tinted("xmark", Icons::secondaryText()));
-    close->setToolTip(QStringLiteral("收起"));
+    close->setToolTip(QCoreApplication::translate("AIChatPanel", "收起"));
     connect(close, &QToolButton::clicked, this, &AIChatPanel::closeRequested);
     hh->addWidget(close);
     v->addWidget(header);
@@ -122,7 +135,8 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     auto *sv = new QVBoxLayout(skillsBox);
     sv->setContentsMargins(12, 12, 12, 12);
     sv->setSpacing(6);
-    sv->addWidget(label(QStringLiteral("已挂载 Skill（顾问提供）"), Style::caption, Tone::secondary));
+    sv->addWidget(
+        label(QCoreApplication::translate("AIChatPanel", "已挂载 Skill（顾问提供）"), Style::caption, Tone::secondary));
     chips_ = new QGridLayout;
     chips_->setHorizontalSpacing(chipSpacing);
     chips_->setVerticalSpacing(chipSpacing);
@@ -163,7 +177,9 @@ AIChatPanel::AIChatPanel(const std::optional<QString> &clientName, const QString
     auto *ih = new QHBoxLayout(input);
     ih->setContentsMargins(10, 10, 10, 10);
     ih->setSpacing(8);
-    ih->addWidget(label(QStringLiteral("输入消息…（演示中不可用）"), Style::callout, Tone::tertiary), 1);
+    ih->addWidget(
+        label(QCoreApplication::translate("AIChatPanel", "输入消息…（演示中不可用）"), Style::callout, Tone::tertiary),
+        1);
     auto *send = new QLabel;
     send->setObjectName("sendButton");
     send->setPixmap(Icons::circledArrow(20, Icons::tertiaryText(), true));

@@ -1,5 +1,6 @@
 #include "Views/Common/ArchiveFolderLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +14,11 @@ using namespace Typography;
 
 QString fileManagerName() {
 #if defined(Q_OS_MACOS)
-    return QStringLiteral("访达");
+    return QCoreApplication::translate("ArchiveFolderLine", "访达");
 #elif defined(Q_OS_WIN)
-    return QStringLiteral("文件资源管理器");
+    return QCoreApplication::translate("ArchiveFolderLine", "文件资源管理器");
 #else
-    return QStringLiteral("文件管理器");
+    return QCoreApplication::translate("ArchiveFolderLine", "文件管理器");
 #endif
 }
 
@@ -34,7 +35,9 @@ ArchiveFolderLine::ArchiveFolderLine(const QString &folder, bool stacked, QWidge
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("folder"), 16, Icons::secondaryText()));
     top->addWidget(icon);
-    auto *path = label(QStringLiteral("档案文件夹：") + QDir::toNativeSeparators(folder), Style::callout, Tone::secondary);
+    auto *path =
+        label(QCoreApplication::translate("ArchiveFolderLine", "档案文件夹：") + QDir::toNativeSeparators(folder),
+              Style::callout, Tone::secondary);
     path->setObjectName(QStringLiteral("archivePath"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setWordWrap(!stacked);
@@ -47,12 +50,12 @@ ArchiveFolderLine::ArchiveFolderLine(const QString &folder, bool stacked, QWidge
     if (stacked) outer->addLayout(h);
     auto *open = new QToolButton;
     open->setObjectName(QStringLiteral("openArchiveFolder"));
-    open->setText(QStringLiteral("在%1中打开").arg(fileManagerName()));
+    open->setText(QCoreApplication::translate("ArchiveFolderLine", "在%1中打开").arg(fileManagerName()));
     connect(open, &QToolButton::clicked, this, &ArchiveFolderLine::openRequested);
     h->addWidget(open);
     auto *choose = new QToolButton;
     choose->setObjectName(QStringLiteral("chooseArchiveFolder"));
-    choose->setText(QStringLiteral("换一个档案文件夹…"));
+    choose->setText(QCoreApplication::translate("ArchiveFolderLine", "换一个档案文件夹…"));
     connect(choose, &QToolButton::clicked, this, &ArchiveFolderLine::chooseRequested);
     h->addWidget(choose);
     if (stacked) h->addStretch(1);

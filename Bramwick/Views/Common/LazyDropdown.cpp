@@ -1,9 +1,10 @@
 #include "Views/Common/LazyDropdown.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
-const QString kNone = QStringLiteral("— 未选 —");
+const QString kNone = QCoreApplication::translate("LazyDropdown", "— 未选 —");
 }
 
 LazyDropdown::LazyDropdown(std::vector<BWFieldOption> options, QString value, QWidget *parent)

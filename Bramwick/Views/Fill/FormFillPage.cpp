@@ -597,7 +597,7 @@ void FormFillPage::showSuccessPanel() {
         for (const BWIssue &w : s.result()->warnings) names << issueName(w);
         auto *note = label(tr("另有 %1 项在 Adobe Reader 里会标红（不影响通过）：%2")
                                .arg(s.result()->warnings.size())
-                               .arg(names.join(QStringLiteral("、"))),
+                               .arg(names.join(QCoreApplication::translate("FormFillPage", "、"))),
                            Style::callout);
         note->setObjectName(QStringLiteral("checkWarnings"));
         note->setStyleSheet(QStringLiteral("color: %1;").arg(Icons::warningOrange().name()));

@@ -9,7 +9,7 @@ bool askIdentity(QWidget *parent, const QString &differences) {
     QMessageBox box(QMessageBox::Question, tr("确认导入"), tr("这次导入会改变成员的身份："), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("identityQuestion"));
     QString list = differences;
-    list.replace(QStringLiteral("；"), QStringLiteral("\n"));
+    list.replace(QCoreApplication::translate("IdentityQuestion", "；"), QStringLiteral("\n"));
     box.setInformativeText(list + QStringLiteral("\n\n") + tr("确是同一人吗？选“否”则不导入，成员的资料保持原样。"));
     QPushButton *yes = box.addButton(tr("是"), QMessageBox::YesRole);
     yes->setObjectName(QStringLiteral("identityYes"));

@@ -1,6 +1,7 @@
 #include "Views/Member/ConflictMergeModel.h"
 
 #include <QColor>
+#include <QCoreApplication>
 
 #include "Views/Common/Icons.h"
 
@@ -64,7 +65,9 @@ QVariant ConflictMergeModel::data(const QModelIndex &index, int role) const {
         case currentColumn: return mergeValueText(merge_.kind, f.key, f.current);
         case copyColumn: return mergeValueText(merge_.kind, f.key, f.copy);
         case resultColumn:
-            return resultText(index.row()) + (choice == MergeChoice::proposal ? QString() : QStringLiteral("（手选）"));
+            return resultText(index.row()) + (choice == MergeChoice::proposal
+                                                  ? QString()
+                                                  : QCoreApplication::translate("ConflictMergeModel", "（手选）"));
         }
         return {};
     case ChosenRole:
@@ -86,10 +89,14 @@ QVariant ConflictMergeModel::data(const QModelIndex &index, int role) const {
 QVariant ConflictMergeModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-    case fieldColumn: return QStringLiteral("字段");
-    case currentColumn: return currentHeader_;
-    case copyColumn: return copyHeader_;
-    case resultColumn: return QStringLiteral("合并后");
+        case fieldColumn:
+            return QCoreApplication::translate("ConflictMergeModel", "字段");
+        case currentColumn:
+            return currentHeader_;
+        case copyColumn:
+            return copyHeader_;
+        case resultColumn:
+            return QCoreApplication::translate("ConflictMergeModel", "合并后");
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "Views/Member/ConflictMergeSheet.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,14 +25,16 @@ QString timeText(const QDateTime &t) { return t.isValid() ? t.toString(QStringLi
 ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy, QWidget *parent)
     : QDialog(parent), store_(store), copy_(copy) {
     setObjectName(QStringLiteral("conflictMergeSheet"));
-    setWindowTitle(QStringLiteral("合并冲突副本"));
+    setWindowTitle(QCoreApplication::translate("ConflictMergeSheet", "合并冲突副本"));
     setModal(true);
     setWindowModality(Qt::WindowModal);
     resize(860, 560);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(12);
-    auto *heading = label(QStringLiteral("合并 %1 的冲突副本").arg(copy.originalName), Style::headline);
+    auto *heading =
+        label(QCoreApplication::translate("ConflictMergeSheet", "合并 %1 的冲突副本").arg(copy.originalName),
+              Style::headline);
     heading->setObjectName(QStringLiteral("sheetHeading"));
     v->addWidget(heading);
 
@@ -43,7 +46,8 @@ ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy
         copyIsNewer = !seen_.currentModified.isValid() || seen_.copyModified > seen_.currentModified;
         const auto kind = mergedFileKind(copy.originalName);
         if (!kind) {
-            problem_ = QStringLiteral("%1 不是可以逐项合并的文件").arg(copy.originalName);
+            problem_ =
+                QCoreApplication::translate("ConflictMergeSheet", "%1 不是可以逐项合并的文件").arg(copy.originalName);
         } else {
             ConflictMergeRead read = proposeMerge(*kind, seen_.current.toStdString(), seen_.copy.toStdString(), copyIsNewer);
             problem_ = read.problem;
@@ -51,24 +55,29 @@ ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy
         }
     }
 
-    auto *files = label(QStringLiteral("当前文件：%1 · 修改于 %2\n冲突副本：%3 · 修改于 %4 · 来自 %5")
+    auto *files = label(QCoreApplication::translate("ConflictMergeSheet",
+                                                    "当前文件：%1 · 修改于 %2\n冲突副本：%3 · 修改于 %4 · 来自 %5")
                             .arg(copy.originalName, timeText(seen_.currentModified), copyName,
                                  timeText(seen_.copyModified), conflictOrigin(copy)),
                         Style::callout);
     files->setObjectName(QStringLiteral("conflictFiles"));
     files->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(files);
-    auto *note = label(QStringLiteral("两台电脑分开时都改了这份资料。“合并后”一栏是按导入规则给出的提议：较新的一份（%1）"
-                                      "写了的内容优先，它留空的项保留另一份。点击左右任一格即选用该值，点击“合并后”回到提议。")
-                           .arg(copyIsNewer ? QStringLiteral("冲突副本") : QStringLiteral("当前文件")),
-                       Style::caption, Tone::secondary);
+    auto *note =
+        label(QStringLiteral("两台电脑分开时都改了这份资料。“合并后”一栏是按导入规则给出的提议：较新的一份（%1）"
+                             "写了的内容优先，它留空的项保留另一份。点击左右任一格即选用该值，点击“合并后”回到提议。")
+                  .arg(copyIsNewer ? QCoreApplication::translate("ConflictMergeSheet", "冲突副本")
+                                   : QCoreApplication::translate("ConflictMergeSheet", "当前文件")),
+              Style::caption, Tone::secondary);
     note->setWordWrap(true);
     v->addWidget(note);
 
     model_ = new ConflictMergeModel(this);
     if (merge)
-        model_->setMerge(*merge, QStringLiteral("当前文件 · %1").arg(timeText(seen_.currentModified)),
-                         QStringLiteral("冲突副本 · %1").arg(timeText(seen_.copyModified)));
+        model_->setMerge(
+            *merge,
+            QCoreApplication::translate("ConflictMergeSheet", "当前文件 · %1").arg(timeText(seen_.currentModified)),
+            QCoreApplication::translate("ConflictMergeSheet", "冲突副本 · %1").arg(timeText(seen_.copyModified)));
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("conflictFields"));
     table_->setModel(model_);
@@ -85,7 +94,9 @@ ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy
     });
     v->addWidget(table_, 1);
     if (merge && merge->fields.empty()) {
-        auto *same = label(QStringLiteral("两份内容相同：保存后冲突副本移到废纸篓。"), Style::callout, Tone::secondary);
+        auto *same =
+            label(QCoreApplication::translate("ConflictMergeSheet", "两份内容相同：保存后冲突副本移到废纸篓。"),
+                  Style::callout, Tone::secondary);
         v->addWidget(same);
     }
 
@@ -101,11 +112,11 @@ ConflictMergeSheet::ConflictMergeSheet(AppStore *store, const ConflictCopy &copy
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"));
+    auto *cancel = new QPushButton(QCoreApplication::translate("ConflictMergeSheet", "取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    ok_ = new QPushButton(QStringLiteral("合并并保存"));
+    ok_ = new QPushButton(QCoreApplication::translate("ConflictMergeSheet", "合并并保存"));
     ok_->setObjectName(QStringLiteral("resolveButton"));
     ok_->setDefault(true);
     ok_->setEnabled(merge.has_value());
@@ -124,7 +135,7 @@ void ConflictMergeSheet::fail(const QString &text) {
 bool ConflictMergeSheet::resolve() {
     if (!ok_->isEnabled()) return false;
     if (!store_) {
-        fail(QStringLiteral("档案已关闭"));
+        fail(QCoreApplication::translate("ConflictMergeSheet", "档案已关闭"));
         return false;
     }
     QString why;
@@ -134,7 +145,7 @@ bool ConflictMergeSheet::resolve() {
         return false;
     }
     if (const QString problem = store_->resolveConflict(copy_, seen_, QByteArray::fromStdString(*text)); !problem.isEmpty()) {
-        fail(QStringLiteral("未保存：") + problem);
+        fail(QCoreApplication::translate("ConflictMergeSheet", "未保存：") + problem);
         return false;
     }
     problem_.clear();

@@ -282,7 +282,8 @@ void FormsPanel::setApplication(const VisaApplication &application) {
             missing << QString::fromStdString(form.id);
     blankNotice_->setVisible(!missing.isEmpty());
     if (!missing.isEmpty())
-        blankText_->setText(tr("本机还没有空白表 %1：从加拿大移民局官网下载，或从已有的文件夹选取。").arg(missing.join(QStringLiteral("、"))));
+        blankText_->setText(tr("本机还没有空白表 %1：从加拿大移民局官网下载，或从已有的文件夹选取。")
+                                .arg(missing.join(QCoreApplication::translate("FormsPanel", "、"))));
 }
 
 QWidget *FormsPanel::makeRow(const FormMapping &form, bool primary) {

@@ -1,11 +1,11 @@
 #include "Views/Member/MemberPage.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <algorithm>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -418,7 +418,8 @@ void MemberPage::showConflicts() {
     if (copies.empty()) return;
     QStringList names;
     for (const ConflictCopy &c : copies) names << QFileInfo(c.path).fileName();
-    conflictText_->setText(tr("有冲突：另一台电脑的修改保存为冲突副本（%1），尚未合并。").arg(names.join(QStringLiteral("、"))));
+    conflictText_->setText(tr("有冲突：另一台电脑的修改保存为冲突副本（%1），尚未合并。")
+                               .arg(names.join(QCoreApplication::translate("MemberPage", "、"))));
 }
 
 ProfileImportSheet *MemberPage::openImport() {

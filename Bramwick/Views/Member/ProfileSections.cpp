@@ -1,6 +1,12 @@
 #include "Views/Member/ProfileSections.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+// A row's or section's words, through the translation of this screen (lupdate: -tr-function-alias
+// translate+=words).
+QString words(const char *text) { return QCoreApplication::translate("ProfileSections", text); }
 
 using Kind = EditorRow::Kind;
 #define FIELD(expr) [](ClientProfile &record) -> auto & { return record.expr; }
@@ -25,16 +31,19 @@ bool yes(const YesNo &answer) { return answer == true; }
 template <class At>
 std::vector<EditorRow> residenceRows(const RecordAccess<ClientProfile> &a, At at, const Residence &now, ApplicationKind kind) {
     std::vector<EditorRow> rows = {
-        choiceRow(QStringLiteral("国家 Country"), a, [at](ClientProfile &r) -> auto & { return at(r).country; },
-                  "residence.country", kind),
-        choiceRow(QStringLiteral("身份 Status"), a, [at](ClientProfile &r) -> auto & { return at(r).status; },
-                  "residence.status", kind)};
+        choiceRow(
+            words("国家 Country"), a, [at](ClientProfile & r) -> auto & { return at(r).country; }, "residence.country",
+            kind),
+        choiceRow(
+            words("身份 Status"), a, [at](ClientProfile & r) -> auto & { return at(r).status; }, "residence.status",
+            kind)};
     if (statusIsOther(now.status))
-        rows.push_back(fieldRow(QStringLiteral("其他身份说明 Other"), a, [at](ClientProfile &r) -> auto & { return at(r).other; }));
-    rows.push_back(fieldRow(QStringLiteral("起 From (YYYY-MM-DD)"), a, [at](ClientProfile &r) -> auto & { return at(r).from; },
-                            Kind::date));
-    rows.push_back(fieldRow(QStringLiteral("止 To (YYYY-MM-DD)"), a, [at](ClientProfile &r) -> auto & { return at(r).to; },
-                            Kind::date));
+        rows.push_back(fieldRow(
+            words("其他身份说明 Other"), a, [at](ClientProfile & r) -> auto & { return at(r).other; }));
+    rows.push_back(fieldRow(
+        words("起 From (YYYY-MM-DD)"), a, [at](ClientProfile & r) -> auto & { return at(r).from; }, Kind::date));
+    rows.push_back(fieldRow(
+        words("止 To (YYYY-MM-DD)"), a, [at](ClientProfile & r) -> auto & { return at(r).to; }, Kind::date));
     return rows;
 }
 
@@ -42,12 +51,15 @@ template <class At>
 std::vector<EditorRow> phoneRows(const RecordAccess<ClientProfile> &a, At at, bool withType, ApplicationKind kind) {
     std::vector<EditorRow> rows;
     if (withType)
-        rows.push_back(choiceRow(QStringLiteral("类型 Type"), a, [at](ClientProfile &r) -> auto & { return at(r).type; },
-                                 "phone.type", kind));
-    rows.push_back(fieldRow(QStringLiteral("国家代码 Country code（加拿大/美国为 1）"), a,
-                            [at](ClientProfile &r) -> auto & { return at(r).countryCode; }));
-    rows.push_back(fieldRow(QStringLiteral("号码 Number"), a, [at](ClientProfile &r) -> auto & { return at(r).number; }));
-    rows.push_back(fieldRow(QStringLiteral("分机 Ext."), a, [at](ClientProfile &r) -> auto & { return at(r).ext; }));
+        rows.push_back(choiceRow(
+            words("类型 Type"), a, [at](ClientProfile & r) -> auto & { return at(r).type; }, "phone.type", kind));
+    rows.push_back(fieldRow(
+        words("国家代码 Country code（加拿大/美国为 1）"),
+        a, [at](ClientProfile & r) -> auto & { return at(r).countryCode; }));
+    rows.push_back(fieldRow(
+        words("号码 Number"), a, [at](ClientProfile & r) -> auto & { return at(r).number; }));
+    rows.push_back(fieldRow(
+        words("分机 Ext."), a, [at](ClientProfile & r) -> auto & { return at(r).ext; }));
     return rows;
 }
 
@@ -66,8 +78,7 @@ void listSections(std::vector<EditorSection> &out, const RecordAccess<ClientProf
         };
         EditorSection s{i == 0 ? title : QStringLiteral("%1 %2").arg(title).arg(i + 1),
                         rows(entry, i < entries.size() ? entries[i] : Entry{})};
-        if (i >= formRows)
-            s.note = QStringLiteral("表单只有 %1 行，这一条不会填入表单").arg(formRows);
+        if (i >= formRows) s.note = words("表单只有 %1 行，这一条不会填入表单").arg(formRows);
         if (i < entries.size())
             s.remove = [a, list, i] {
                 ClientProfile r = a.get();
@@ -93,185 +104,224 @@ std::vector<EditorSection> profileSections(const RecordAccess<ClientProfile> &a,
     const ClientProfile p = a.get();
     const Background &b = p.background;
     std::vector<EditorSection> out;
-    out.push_back({QStringLiteral("档案"), {fieldRow(QStringLiteral("展示名"), a, FIELD(displayName))}});
+    out.push_back({words("档案"), {fieldRow(words("展示名"), a, FIELD(displayName))}});
 
-    EditorSection identity{QStringLiteral("个人信息 Personal details"),
+    EditorSection identity{words("个人信息 Personal details"),
                            {fieldRow(QStringLiteral("UCI"), a, FIELD(uci)),
-                            choiceRow(QStringLiteral("服务语言 Service in"), a, FIELD(serviceLanguage), "serviceLanguage", kind),
-                            fieldRow(QStringLiteral("姓 Family name"), a, FIELD(name.family)),
-                            fieldRow(QStringLiteral("名 Given name"), a, FIELD(name.given)),
-                            answerRow(QStringLiteral("曾用其他姓名 Used another name"), a, FIELD(background.usedOtherName))}};
+                            choiceRow(words("服务语言 Service in"), a, FIELD(serviceLanguage), "serviceLanguage", kind),
+                            fieldRow(words("姓 Family name"), a, FIELD(name.family)),
+                            fieldRow(words("名 Given name"), a, FIELD(name.given)),
+                            answerRow(words("曾用其他姓名 Used another name"), a, FIELD(background.usedOtherName))}};
     if (yes(b.usedOtherName) || !p.aliasName.family.empty() || !p.aliasName.given.empty()) {
-        identity.rows.push_back(fieldRow(QStringLiteral("曾用姓 Alias family name"), a, FIELD(aliasName.family)));
-        identity.rows.push_back(fieldRow(QStringLiteral("曾用名 Alias given name"), a, FIELD(aliasName.given)));
+        identity.rows.push_back(fieldRow(words("曾用姓 Alias family name"), a, FIELD(aliasName.family)));
+        identity.rows.push_back(fieldRow(words("曾用名 Alias given name"), a, FIELD(aliasName.given)));
     }
-    for (EditorRow row : {choiceRow(QStringLiteral("性别 Sex"), a, FIELD(sex), "sex", kind),
-                          fieldRow(QStringLiteral("出生日期 Date of birth (YYYY-MM-DD)"), a, FIELD(dob), Kind::date),
-                          fieldRow(QStringLiteral("出生城市 City of birth"), a, FIELD(birthCity)),
-                          choiceRow(QStringLiteral("出生国家 Country of birth"), a, FIELD(birthCountry), "birth.country", kind),
-                          choiceRow(QStringLiteral("国籍 Citizenship"), a, FIELD(citizenship), "citizenship", kind)})
+    for (EditorRow row : {choiceRow(words("性别 Sex"), a, FIELD(sex), "sex", kind),
+                          fieldRow(words("出生日期 Date of birth (YYYY-MM-DD)"), a, FIELD(dob), Kind::date),
+                          fieldRow(words("出生城市 City of birth"), a, FIELD(birthCity)),
+                          choiceRow(words("出生国家 Country of birth"), a, FIELD(birthCountry), "birth.country", kind),
+                          choiceRow(words("国籍 Citizenship"), a, FIELD(citizenship), "citizenship", kind)})
         identity.rows.push_back(std::move(row));
     out.push_back(std::move(identity));
 
-    out.push_back({QStringLiteral("当前居住国 Current country of residence"),
-                   residenceRows(a, [](ClientProfile &r) -> Residence & { return r.residence; }, p.residence, kind)});
+    out.push_back({words("当前居住国 Current country of residence"),
+                   residenceRows(
+                       a, [](ClientProfile &r) -> Residence & { return r.residence; }, p.residence, kind)});
 
-    EditorSection previous{QStringLiteral("曾居住国家 Previous countries of residence"),
-                           {answerRow(QStringLiteral("过去五年曾在其他国家居住超过六个月"), a, FIELD(background.livedOtherCountry))}};
+    EditorSection previous{
+        words("曾居住国家 Previous countries of residence"),
+        {answerRow(words("过去五年曾在其他国家居住超过六个月"), a, FIELD(background.livedOtherCountry))}};
     out.push_back(std::move(previous));
     if (yes(b.livedOtherCountry) || !p.previousResidences.empty())
-        listSections(out, a, &ClientProfile::previousResidences, p, QStringLiteral("曾居住国家"),
-                     QStringLiteral("添加曾居住国家"), kPreviousCountryRows, [&a, kind](auto entry, const Residence &now) {
-                         return residenceRows(a, entry, now, kind);
-                     });
+        listSections(out, a, &ClientProfile::previousResidences, p, words("曾居住国家"), words("添加曾居住国家"),
+                     kPreviousCountryRows,
+                     [&a, kind](auto entry, const Residence &now) { return residenceRows(a, entry, now, kind); });
 
-    EditorSection applying{QStringLiteral("申请所在国 Country where applying"),
-                           {switchRow(QStringLiteral("与当前居住国相同"), a, FIELD(sameAsCOR))}};
+    EditorSection applying{words("申请所在国 Country where applying"),
+                           {switchRow(words("与当前居住国相同"), a, FIELD(sameAsCOR))}};
     if (!p.sameAsCOR)
         for (EditorRow &row : residenceRows(a, [](ClientProfile &r) -> Residence & { return r.applyingFrom; },
                                             p.applyingFrom, kind))
             applying.rows.push_back(std::move(row));
     out.push_back(std::move(applying));
 
-    EditorSection marriage{QStringLiteral("婚姻状况 Marital status"),
-                           {choiceRow(QStringLiteral("婚姻状况 Marital status"), a, FIELD(maritalStatus), "maritalStatus", kind)}};
+    EditorSection marriage{
+        words("婚姻状况 Marital status"),
+        {choiceRow(words("婚姻状况 Marital status"), a, FIELD(maritalStatus), "maritalStatus", kind)}};
     if (partnered(p)) {
-        marriage.rows.push_back(fieldRow(QStringLiteral("结婚/同居日期 Date (YYYY-MM-DD)"), a, FIELD(dateOfMarriage), Kind::date));
-        marriage.rows.push_back(fieldRow(QStringLiteral("配偶姓 Family name"), a, FIELD(spouseName.family)));
-        marriage.rows.push_back(fieldRow(QStringLiteral("配偶名 Given name"), a, FIELD(spouseName.given)));
+        marriage.rows.push_back(
+            fieldRow(words("结婚/同居日期 Date (YYYY-MM-DD)"), a, FIELD(dateOfMarriage), Kind::date));
+        marriage.rows.push_back(fieldRow(words("配偶姓 Family name"), a, FIELD(spouseName.family)));
+        marriage.rows.push_back(fieldRow(words("配偶名 Given name"), a, FIELD(spouseName.given)));
     }
-    marriage.rows.push_back(answerRow(QStringLiteral("曾有婚姻或同居关系 Previously married"), a, FIELD(background.previouslyMarried)));
+    marriage.rows.push_back(
+        answerRow(words("曾有婚姻或同居关系 Previously married"), a, FIELD(background.previouslyMarried)));
     if (yes(b.previouslyMarried) || !p.previousMarriage.name.family.empty() || !p.previousMarriage.name.given.empty())
-        for (EditorRow row : {fieldRow(QStringLiteral("前配偶姓 Family name"), a, FIELD(previousMarriage.name.family)),
-                              fieldRow(QStringLiteral("前配偶名 Given name"), a, FIELD(previousMarriage.name.given)),
-                              fieldRow(QStringLiteral("前配偶出生日期 (YYYY-MM-DD)"), a, FIELD(previousMarriage.dob), Kind::date),
-                              choiceRow(QStringLiteral("关系类型 Type of relationship"), a, FIELD(previousMarriage.relationship),
-                                        "prevMarriage.type", kind),
-                              fieldRow(QStringLiteral("起 From (YYYY-MM-DD)"), a, FIELD(previousMarriage.from), Kind::date),
-                              fieldRow(QStringLiteral("止 To (YYYY-MM-DD)"), a, FIELD(previousMarriage.to), Kind::date)})
+        for (EditorRow row :
+             {fieldRow(words("前配偶姓 Family name"), a, FIELD(previousMarriage.name.family)),
+              fieldRow(words("前配偶名 Given name"), a, FIELD(previousMarriage.name.given)),
+              fieldRow(words("前配偶出生日期 (YYYY-MM-DD)"), a, FIELD(previousMarriage.dob), Kind::date),
+              choiceRow(words("关系类型 Type of relationship"), a, FIELD(previousMarriage.relationship),
+                        "prevMarriage.type", kind),
+              fieldRow(words("起 From (YYYY-MM-DD)"), a, FIELD(previousMarriage.from), Kind::date),
+              fieldRow(words("止 To (YYYY-MM-DD)"), a, FIELD(previousMarriage.to), Kind::date)})
             marriage.rows.push_back(std::move(row));
     out.push_back(std::move(marriage));
 
-    EditorSection languages{QStringLiteral("语言 Languages"),
-                            {choiceRow(QStringLiteral("母语 Native language"), a, FIELD(nativeLanguage), "nativeLanguage", kind),
-                             choiceRow(QStringLiteral("能用英语/法语沟通 Able to communicate in"), a, FIELD(ableToCommunicate),
+    EditorSection languages{words("语言 Languages"),
+                            {choiceRow(words("母语 Native language"), a, FIELD(nativeLanguage), "nativeLanguage", kind),
+                             choiceRow(words("能用英语/法语沟通 Able to communicate in"), a, FIELD(ableToCommunicate),
                                        "ableToCommunicate", kind)}};
     if (choiceCodeForText(recordChoices("ableToCommunicate", kind), p.ableToCommunicate) == "Both" || !p.mostAtEase.empty())
         languages.rows.push_back(
-            choiceRow(QStringLiteral("最熟练的语言 Most at ease in"), a, FIELD(mostAtEase), "mostAtEase", kind));
-    languages.rows.push_back(answerRow(QStringLiteral("参加过英语/法语语言考试 Language test"), a, FIELD(background.languageTestTaken)));
+            choiceRow(words("最熟练的语言 Most at ease in"), a, FIELD(mostAtEase), "mostAtEase", kind));
+    languages.rows.push_back(
+        answerRow(words("参加过英语/法语语言考试 Language test"), a, FIELD(background.languageTestTaken)));
     out.push_back(std::move(languages));
 
-    out.push_back({QStringLiteral("护照 Passport"),
-                   {fieldRow(QStringLiteral("号码 Number"), a, FIELD(passport.number)),
-                    choiceRow(QStringLiteral("签发国 Country of issue"), a, FIELD(passport.country), "passport.country", kind),
-                    fieldRow(QStringLiteral("签发日 Issue date (YYYY-MM-DD)"), a, FIELD(passport.issued), Kind::date),
-                    fieldRow(QStringLiteral("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(passport.expires), Kind::date)}});
+    out.push_back({words("护照 Passport"),
+                   {fieldRow(words("号码 Number"), a, FIELD(passport.number)),
+                    choiceRow(words("签发国 Country of issue"), a, FIELD(passport.country), "passport.country", kind),
+                    fieldRow(words("签发日 Issue date (YYYY-MM-DD)"), a, FIELD(passport.issued), Kind::date),
+                    fieldRow(words("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(passport.expires), Kind::date)}});
 
-    EditorSection nationalID{QStringLiteral("国民身份证 National identity document"),
-                             {answerRow(QStringLiteral("持有国民身份证"), a, FIELD(background.hasNationalID))}};
+    EditorSection nationalID{words("国民身份证 National identity document"),
+                             {answerRow(words("持有国民身份证"), a, FIELD(background.hasNationalID))}};
     if (yes(b.hasNationalID) || !p.nationalID.number.empty())
-        for (EditorRow row : {fieldRow(QStringLiteral("证件号 Number"), a, FIELD(nationalID.number)),
-                              choiceRow(QStringLiteral("签发国 Country of issue"), a, FIELD(nationalID.country), "natID.country", kind),
-                              fieldRow(QStringLiteral("签发日 Issue date (YYYY-MM-DD)"), a, FIELD(nationalID.issued), Kind::date),
-                              fieldRow(QStringLiteral("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(nationalID.expires), Kind::date)})
+        for (EditorRow row :
+             {fieldRow(words("证件号 Number"), a, FIELD(nationalID.number)),
+              choiceRow(words("签发国 Country of issue"), a, FIELD(nationalID.country), "natID.country", kind),
+              fieldRow(words("签发日 Issue date (YYYY-MM-DD)"), a, FIELD(nationalID.issued), Kind::date),
+              fieldRow(words("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(nationalID.expires), Kind::date)})
             nationalID.rows.push_back(std::move(row));
     out.push_back(std::move(nationalID));
 
-    EditorSection usCard{QStringLiteral("美国 PR 卡 US permanent resident card"),
-                         {answerRow(QStringLiteral("持有美国绿卡"), a, FIELD(background.hasUSPRCard))}};
+    EditorSection usCard{words("美国 PR 卡 US permanent resident card"),
+                         {answerRow(words("持有美国绿卡"), a, FIELD(background.hasUSPRCard))}};
     if (yes(b.hasUSPRCard) || !p.usCard.number.empty()) {
-        usCard.rows.push_back(fieldRow(QStringLiteral("卡号 Number"), a, FIELD(usCard.number)));
-        usCard.rows.push_back(fieldRow(QStringLiteral("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(usCard.expires), Kind::date));
+        usCard.rows.push_back(fieldRow(words("卡号 Number"), a, FIELD(usCard.number)));
+        usCard.rows.push_back(fieldRow(words("到期日 Expiry date (YYYY-MM-DD)"), a, FIELD(usCard.expires), Kind::date));
     }
     out.push_back(std::move(usCard));
 
-    out.push_back({QStringLiteral("邮寄地址 Mailing address"),
-                   {fieldRow(QStringLiteral("邮政信箱 P.O. box"), a, FIELD(mailing.poBox)),
-                    fieldRow(QStringLiteral("单元 Apt/Unit"), a, FIELD(mailing.apt)),
-                    fieldRow(QStringLiteral("门牌号 Street no."), a, FIELD(mailing.streetNo)),
-                    fieldRow(QStringLiteral("街道 Street"), a, FIELD(mailing.street)),
-                    fieldRow(QStringLiteral("城市 City/Town"), a, FIELD(mailing.city)),
-                    choiceRow(QStringLiteral("国家 Country"), a, FIELD(mailing.country), "mailing.country", kind),
-                    fieldRow(QStringLiteral("省/州 Province/State"), a, FIELD(mailing.province)),
-                    fieldRow(QStringLiteral("邮编 Postal code"), a, FIELD(mailing.postalCode)),
-                    fieldRow(QStringLiteral("区 District"), a, FIELD(mailing.district))}});
-    EditorSection residential{QStringLiteral("居住地址 Residential address"),
-                              {switchRow(QStringLiteral("与邮寄地址相同"), a, FIELD(residentialSameAsMailing))}};
+    out.push_back({words("邮寄地址 Mailing address"),
+                   {fieldRow(words("邮政信箱 P.O. box"), a, FIELD(mailing.poBox)),
+                    fieldRow(words("单元 Apt/Unit"), a, FIELD(mailing.apt)),
+                    fieldRow(words("门牌号 Street no."), a, FIELD(mailing.streetNo)),
+                    fieldRow(words("街道 Street"), a, FIELD(mailing.street)),
+                    fieldRow(words("城市 City/Town"), a, FIELD(mailing.city)),
+                    choiceRow(words("国家 Country"), a, FIELD(mailing.country), "mailing.country", kind),
+                    fieldRow(words("省/州 Province/State"), a, FIELD(mailing.province)),
+                    fieldRow(words("邮编 Postal code"), a, FIELD(mailing.postalCode)),
+                    fieldRow(words("区 District"), a, FIELD(mailing.district))}});
+    EditorSection residential{words("居住地址 Residential address"),
+                              {switchRow(words("与邮寄地址相同"), a, FIELD(residentialSameAsMailing))}};
     if (!p.residentialSameAsMailing)
-        for (EditorRow row : {fieldRow(QStringLiteral("单元 Apt/Unit"), a, FIELD(residential.apt)),
-                              fieldRow(QStringLiteral("门牌号 Street no."), a, FIELD(residential.streetNo)),
-                              fieldRow(QStringLiteral("街道 Street"), a, FIELD(residential.street)),
-                              fieldRow(QStringLiteral("城市 City/Town"), a, FIELD(residential.city)),
-                              choiceRow(QStringLiteral("国家 Country"), a, FIELD(residential.country), "residential.country", kind),
-                              fieldRow(QStringLiteral("省/州 Province/State"), a, FIELD(residential.province)),
-                              fieldRow(QStringLiteral("邮编 Postal code"), a, FIELD(residential.postalCode)),
-                              fieldRow(QStringLiteral("区 District"), a, FIELD(residential.district))})
+        for (EditorRow row :
+             {fieldRow(words("单元 Apt/Unit"), a, FIELD(residential.apt)),
+              fieldRow(words("门牌号 Street no."), a, FIELD(residential.streetNo)),
+              fieldRow(words("街道 Street"), a, FIELD(residential.street)),
+              fieldRow(words("城市 City/Town"), a, FIELD(residential.city)),
+              choiceRow(words("国家 Country"), a, FIELD(residential.country), "residential.country", kind),
+              fieldRow(words("省/州 Province/State"), a, FIELD(residential.province)),
+              fieldRow(words("邮编 Postal code"), a, FIELD(residential.postalCode)),
+              fieldRow(words("区 District"), a, FIELD(residential.district))})
             residential.rows.push_back(std::move(row));
     out.push_back(std::move(residential));
-    out.push_back({QStringLiteral("电话 Telephone"), phoneRows(a, [](ClientProfile &r) -> Phone & { return r.phone; }, true, kind)});
-    out.push_back({QStringLiteral("备用电话 Alternate telephone"),
-                   phoneRows(a, [](ClientProfile &r) -> Phone & { return r.altPhone; }, true, kind)});
-    EditorSection contact{QStringLiteral("传真与邮箱 Fax and email"),
-                          phoneRows(a, [](ClientProfile &r) -> Phone & { return r.fax; }, false, kind)};
-    contact.rows.push_back(fieldRow(QStringLiteral("电子邮箱 Email"), a, FIELD(email)));
+    out.push_back({words("电话 Telephone"), phoneRows(
+                                                a, [](ClientProfile &r) -> Phone & { return r.phone; }, true, kind)});
+    out.push_back({words("备用电话 Alternate telephone"),
+                   phoneRows(
+                       a, [](ClientProfile &r) -> Phone & { return r.altPhone; }, true, kind)});
+    EditorSection contact{words("传真与邮箱 Fax and email"),
+                          phoneRows(
+                              a, [](ClientProfile &r) -> Phone & { return r.fax; }, false, kind)};
+    contact.rows.push_back(fieldRow(words("电子邮箱 Email"), a, FIELD(email)));
     out.push_back(std::move(contact));
 
-    EditorSection schooling{QStringLiteral("教育 Education"),
-                            {answerRow(QStringLiteral("受过中学以上教育 Post-secondary education"), a, FIELD(background.hasEducation))}};
+    EditorSection schooling{
+        words("教育 Education"),
+        {answerRow(words("受过中学以上教育 Post-secondary education"), a, FIELD(background.hasEducation))}};
     out.push_back(std::move(schooling));
     if (yes(b.hasEducation) || !p.education.empty())
-        listSections(out, a, &ClientProfile::education, p, QStringLiteral("教育经历"), QStringLiteral("添加教育经历"),
-                     kSchoolRows, [&a, kind](auto entry, const EducationEntry &) {
-                         return std::vector<EditorRow>{
-                             fieldRow(QStringLiteral("起 From (YYYY-MM)"), a, [entry](ClientProfile &r) -> auto & { return entry(r).from; }, Kind::month),
-                             fieldRow(QStringLiteral("止 To (YYYY-MM)"), a, [entry](ClientProfile &r) -> auto & { return entry(r).to; }, Kind::month),
-                             fieldRow(QStringLiteral("专业 Field of study"), a, [entry](ClientProfile &r) -> auto & { return entry(r).field; }),
-                             fieldRow(QStringLiteral("学校 School"), a, [entry](ClientProfile &r) -> auto & { return entry(r).school; }),
-                             fieldRow(QStringLiteral("城市 City/Town"), a, [entry](ClientProfile &r) -> auto & { return entry(r).city; }),
-                             choiceRow(QStringLiteral("国家 Country"), a, [entry](ClientProfile &r) -> auto & { return entry(r).country; },
-                                       "edu.country", kind),
-                             choiceRow(QStringLiteral("省/州 Province/State"), a,
-                                       [entry](ClientProfile &r) -> auto & { return entry(r).province; }, "edu.province", kind)};
-                     });
+        listSections(
+            out, a, &ClientProfile::education, p, words("教育经历"), words("添加教育经历"), kSchoolRows,
+            [&a, kind](auto entry, const EducationEntry &) {
+                return std::vector<EditorRow>{
+                    fieldRow(
+                        words("起 From (YYYY-MM)"), a, [entry](ClientProfile & r) -> auto & { return entry(r).from; },
+                        Kind::month),
+                    fieldRow(
+                        words("止 To (YYYY-MM)"), a, [entry](ClientProfile & r) -> auto & { return entry(r).to; },
+                        Kind::month),
+                    fieldRow(
+                        words("专业 Field of study"),
+                        a, [entry](ClientProfile & r) -> auto & { return entry(r).field; }),
+                    fieldRow(
+                        words("学校 School"), a, [entry](ClientProfile & r) -> auto & { return entry(r).school; }),
+                    fieldRow(
+                        words("城市 City/Town"), a, [entry](ClientProfile & r) -> auto & { return entry(r).city; }),
+                    choiceRow(
+                        words("国家 Country"), a, [entry](ClientProfile & r) -> auto & { return entry(r).country; },
+                        "edu.country", kind),
+                    choiceRow(
+                        words("省/州 Province/State"),
+                        a, [entry](ClientProfile & r) -> auto & { return entry(r).province; }, "edu.province", kind)};
+            });
 
-    listSections(out, a, &ClientProfile::employment, p, QStringLiteral("工作经历 Employment"),
-                 QStringLiteral("添加工作经历"), kJobRows, [&a, kind](auto entry, const EmploymentEntry &) {
-                     return std::vector<EditorRow>{
-                         fieldRow(QStringLiteral("起 From (YYYY-MM)"), a, [entry](ClientProfile &r) -> auto & { return entry(r).from; }, Kind::month),
-                         fieldRow(QStringLiteral("止 To (YYYY-MM，在职留空)"), a, [entry](ClientProfile &r) -> auto & { return entry(r).to; }, Kind::month),
-                         fieldRow(QStringLiteral("职业 Occupation"), a, [entry](ClientProfile &r) -> auto & { return entry(r).occupation; }),
-                         fieldRow(QStringLiteral("雇主 Employer"), a, [entry](ClientProfile &r) -> auto & { return entry(r).employer; }),
-                         fieldRow(QStringLiteral("城市 City/Town"), a, [entry](ClientProfile &r) -> auto & { return entry(r).city; }),
-                         choiceRow(QStringLiteral("国家 Country"), a, [entry](ClientProfile &r) -> auto & { return entry(r).country; },
-                                   "emp.country", kind),
-                         choiceRow(QStringLiteral("省/州 Province/State"), a,
-                                   [entry](ClientProfile &r) -> auto & { return entry(r).province; }, "emp.province", kind)};
-                 });
+    listSections(
+        out, a, &ClientProfile::employment, p, words("工作经历 Employment"), words("添加工作经历"), kJobRows,
+        [&a, kind](auto entry, const EmploymentEntry &) {
+            return std::vector<EditorRow>{
+                fieldRow(
+                    words("起 From (YYYY-MM)"), a, [entry](ClientProfile & r) -> auto & { return entry(r).from; },
+                    Kind::month),
+                fieldRow(
+                    words("止 To (YYYY-MM，在职留空)"), a, [entry](ClientProfile & r) -> auto & { return entry(r).to; },
+                    Kind::month),
+                fieldRow(
+                    words("职业 Occupation"), a, [entry](ClientProfile & r) -> auto & { return entry(r).occupation; }),
+                fieldRow(
+                    words("雇主 Employer"), a, [entry](ClientProfile & r) -> auto & { return entry(r).employer; }),
+                fieldRow(
+                    words("城市 City/Town"), a, [entry](ClientProfile & r) -> auto & { return entry(r).city; }),
+                choiceRow(
+                    words("国家 Country"), a, [entry](ClientProfile & r) -> auto & { return entry(r).country; },
+                    "emp.country", kind),
+                choiceRow(
+                    words("省/州 Province/State"),
+                    a, [entry](ClientProfile & r) -> auto & { return entry(r).province; }, "emp.province", kind)};
+        });
 
     // The declarations, in the forms' order, each with its details when answered yes.
-    EditorSection declarations{QStringLiteral("背景声明 Background information"),
-                               {answerRow(QStringLiteral("1A 两年内本人或家人患肺结核或密切接触过肺结核病人"), a,
-                                          FIELD(background.tuberculosisContact)),
-                                answerRow(QStringLiteral("1B 有需要社会或医疗服务的身体或精神疾病"), a, FIELD(background.medicalCondition))}};
+    EditorSection declarations{
+        words("背景声明 Background information"),
+        {answerRow(words("1A 两年内本人或家人患肺结核或密切接触过肺结核病人"), a,
+                   FIELD(background.tuberculosisContact)),
+         answerRow(words("1B 有需要社会或医疗服务的身体或精神疾病"), a, FIELD(background.medicalCondition))}};
     if (yes(b.tuberculosisContact) || yes(b.medicalCondition) || !b.medicalDetails.empty())
-        declarations.rows.push_back(fieldRow(QStringLiteral("1C 详情（含家人姓名）"), a, FIELD(background.medicalDetails), Kind::multiline));
-    declarations.rows.push_back(answerRow(QStringLiteral("2A 曾在加拿大逾期居留、无授权学习或工作"), a, FIELD(background.overstayed)));
-    declarations.rows.push_back(answerRow(QStringLiteral("2B 曾被拒签、拒绝入境或被要求离开任何国家"), a, FIELD(background.refusedVisa)));
-    declarations.rows.push_back(answerRow(QStringLiteral("2C 曾申请进入或留在加拿大"), a, FIELD(background.previouslyApplied)));
+        declarations.rows.push_back(
+            fieldRow(words("1C 详情（含家人姓名）"), a, FIELD(background.medicalDetails), Kind::multiline));
+    declarations.rows.push_back(
+        answerRow(words("2A 曾在加拿大逾期居留、无授权学习或工作"), a, FIELD(background.overstayed)));
+    declarations.rows.push_back(
+        answerRow(words("2B 曾被拒签、拒绝入境或被要求离开任何国家"), a, FIELD(background.refusedVisa)));
+    declarations.rows.push_back(answerRow(words("2C 曾申请进入或留在加拿大"), a, FIELD(background.previouslyApplied)));
     if (yes(b.overstayed) || yes(b.refusedVisa) || yes(b.previouslyApplied) || !b.refusalDetails.empty())
-        declarations.rows.push_back(fieldRow(QStringLiteral("2D 详情"), a, FIELD(background.refusalDetails), Kind::multiline));
-    declarations.rows.push_back(answerRow(QStringLiteral("3A 曾在任何国家犯罪、被捕、被起诉或被定罪"), a, FIELD(background.criminal)));
+        declarations.rows.push_back(fieldRow(words("2D 详情"), a, FIELD(background.refusalDetails), Kind::multiline));
+    declarations.rows.push_back(
+        answerRow(words("3A 曾在任何国家犯罪、被捕、被起诉或被定罪"), a, FIELD(background.criminal)));
     if (yes(b.criminal) || !b.criminalDetails.empty())
-        declarations.rows.push_back(fieldRow(QStringLiteral("3B 详情"), a, FIELD(background.criminalDetails), Kind::multiline));
-    declarations.rows.push_back(answerRow(QStringLiteral("4A 曾服役于军队、民兵、民防、安全组织或警察"), a, FIELD(background.military)));
+        declarations.rows.push_back(fieldRow(words("3B 详情"), a, FIELD(background.criminalDetails), Kind::multiline));
+    declarations.rows.push_back(
+        answerRow(words("4A 曾服役于军队、民兵、民防、安全组织或警察"), a, FIELD(background.military)));
     if (yes(b.military) || !b.militaryDetails.empty())
         declarations.rows.push_back(
-            fieldRow(QStringLiteral("4B 服役日期与国家"), a, FIELD(background.militaryDetails), Kind::multiline));
+            fieldRow(words("4B 服役日期与国家"), a, FIELD(background.militaryDetails), Kind::multiline));
     declarations.rows.push_back(
-        answerRow(QStringLiteral("5 曾参加或关联主张暴力的政党或组织"), a, FIELD(background.violentOrganisation)));
+        answerRow(words("5 曾参加或关联主张暴力的政党或组织"), a, FIELD(background.violentOrganisation)));
     declarations.rows.push_back(
-        answerRow(QStringLiteral("6 曾目睹或参与虐待囚犯或平民、抢劫或亵渎宗教场所"), a, FIELD(background.illTreatment)));
+        answerRow(words("6 曾目睹或参与虐待囚犯或平民、抢劫或亵渎宗教场所"), a, FIELD(background.illTreatment)));
     out.push_back(std::move(declarations));
     return out;
 }

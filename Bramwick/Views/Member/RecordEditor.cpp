@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,9 +126,9 @@ void RecordEditor::rebuild() {
             remove->setObjectName(QStringLiteral("removeEntry"));
             remove->setAutoRaise(true);
             remove->setIcon(Icons::tinted(QStringLiteral("minus.circle"), QColor(Qt::red)));
-            remove->setText(QStringLiteral("删除"));
+            remove->setText(QCoreApplication::translate("RecordEditor", "删除"));
             remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            remove->setToolTip(QStringLiteral("删除这一条 ") + section.title);
+            remove->setToolTip(QCoreApplication::translate("RecordEditor", "删除这一条 ") + section.title);
             auto action = section.remove;
             connect(remove, &QToolButton::clicked, this, [this, action] {
                 commitPending();
@@ -229,7 +230,9 @@ QWidget *RecordEditor::makeValue(Row &row) {
     using Kind = EditorRow::Kind;
     if (!editing_) {
         QString shown = text;
-        if (row.spec.kind == Kind::toggle) shown = text == QLatin1String("true") ? QStringLiteral("是") : QStringLiteral("否");
+        if (row.spec.kind == Kind::toggle)
+            shown = text == QLatin1String("true") ? QCoreApplication::translate("RecordEditor", "是")
+                                                  : QCoreApplication::translate("RecordEditor", "否");
         if (row.spec.kind == Kind::picker && text.isEmpty() && row.spec.unsetText != QLatin1String("—"))
             shown = row.spec.unsetText;
         if (row.spec.kind == Kind::picker && row.spec.options)
@@ -290,7 +293,7 @@ QWidget *RecordEditor::makeValue(Row &row) {
             box->completer()->setFilterMode(Qt::MatchContains);
             box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
-            box->lineEdit()->setPlaceholderText(QStringLiteral("输入以筛选"));
+            box->lineEdit()->setPlaceholderText(QCoreApplication::translate("RecordEditor", "输入以筛选"));
             auto finish = [this, index, box, choose] {
                 if (building_ || index >= rows_.size()) return;  // the rows are going
                 const QString typedText = box->currentText().trimmed();
@@ -359,10 +362,12 @@ void RecordEditor::typed(size_t index, const QString &text) {
     if (row.value) {
         row.value->setProperty("invalid", !ok);
         row.value->setStyleSheet(ok ? QString() : QStringLiteral("border: 1px solid #d93025; border-radius: 4px;"));
-        row.value->setToolTip(ok ? QString()
-                                 : row.spec.kind == EditorRow::Kind::month
-                                       ? QStringLiteral("请按 YYYY-MM 填写，例如 2019-09（未保存）")
-                                       : QStringLiteral("请按 YYYY-MM-DD 填写一个真实的日期，例如 2021-03-10（未保存）"));
+        row.value->setToolTip(
+            ok ? QString()
+            : row.spec.kind == EditorRow::Kind::month
+                ? QCoreApplication::translate("RecordEditor", "请按 YYYY-MM 填写，例如 2019-09（未保存）")
+                : QCoreApplication::translate("RecordEditor",
+                                              "请按 YYYY-MM-DD 填写一个真实的日期，例如 2021-03-10（未保存）"));
     }
     pause_->start();
 }
@@ -440,7 +445,8 @@ void RecordEditor::showValue(Row &row) {
     } else if (auto *l = qobject_cast<QLabel *>(row.value.data())) {
         QString shown = text;
         if (row.spec.kind == EditorRow::Kind::toggle)
-            shown = text == QLatin1String("true") ? QStringLiteral("是") : QStringLiteral("否");
+            shown = text == QLatin1String("true") ? QCoreApplication::translate("RecordEditor", "是")
+                                                  : QCoreApplication::translate("RecordEditor", "否");
         if (row.spec.kind == EditorRow::Kind::picker && row.spec.options)
             for (const auto &[code, optionLabel] : row.spec.options())
                 if (code == text) shown = optionLabel;

@@ -1,6 +1,7 @@
 #pragma once
 // Rows of a record editor bound to one text or switch field of a record, read and stored through
 // the record's accessors.
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <string>
@@ -77,10 +78,11 @@ EditorRow answerRow(const QString &label, const RecordAccess<Record> &access, Fi
     EditorRow row;
     row.label = label;
     row.kind = EditorRow::Kind::picker;
-    row.unsetText = QStringLiteral("未回答");
+    row.unsetText = QCoreApplication::translate("RecordRows", "未回答");
     row.options = [] {
-        return std::vector<std::pair<QString, QString>>{{QStringLiteral("true"), QStringLiteral("是 Yes")},
-                                                        {QStringLiteral("false"), QStringLiteral("否 No")}};
+        return std::vector<std::pair<QString, QString>>{
+            {QStringLiteral("true"), QCoreApplication::translate("RecordRows", "是 Yes")},
+            {QStringLiteral("false"), QCoreApplication::translate("RecordRows", "否 No")}};
     };
     row.read = [access, field] {
         Record r = access.get();

@@ -77,9 +77,9 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto *header = new PushHeader(QStringLiteral("客户问卷审阅"));
+    auto *header = new PushHeader(QCoreApplication::translate("QuestionnaireReviewPage", "客户问卷审阅"));
     connect(header, &PushHeader::back, this, &QuestionnaireReviewPage::backRequested);
-    reimport_ = new QPushButton(QStringLiteral("重新导入"));
+    reimport_ = new QPushButton(QCoreApplication::translate("QuestionnaireReviewPage", "重新导入"));
     reimport_->setObjectName(QStringLiteral("reimportButton"));
     connect(reimport_, &QPushButton::clicked, this, &QuestionnaireReviewPage::chooseFile);
     header->addTrailing(reimport_);
@@ -104,11 +104,11 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     nameCheckText_->setObjectName(QStringLiteral("nameCheckText"));
     nameCheckText_->setWordWrap(true);
     nh->addWidget(nameCheckText_, 1);
-    auto *keepButton = new QPushButton(QStringLiteral("仍然导入"));
+    auto *keepButton = new QPushButton(QCoreApplication::translate("QuestionnaireReviewPage", "仍然导入"));
     keepButton->setObjectName(QStringLiteral("keepImport"));
     connect(keepButton, &QPushButton::clicked, this, &QuestionnaireReviewPage::keepPending);
     nh->addWidget(keepButton, 0, Qt::AlignVCenter);
-    auto *dropButton = new QPushButton(QStringLiteral("不导入"));
+    auto *dropButton = new QPushButton(QCoreApplication::translate("QuestionnaireReviewPage", "不导入"));
     dropButton->setObjectName(QStringLiteral("dropImport"));
     connect(dropButton, &QPushButton::clicked, this, &QuestionnaireReviewPage::dropPending);
     nh->addWidget(dropButton, 0, Qt::AlignVCenter);
@@ -126,15 +126,18 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     icon->setPixmap(Icons::pixmap(QStringLiteral("doc.text.magnifyingglass"), 44, Icons::tertiaryText()));
     icon->setAlignment(Qt::AlignCenter);
     ev->addWidget(icon);
-    auto *title = label(QStringLiteral("还没有导入客户问卷"), Style::headline);
+    auto *title = label(QCoreApplication::translate("QuestionnaireReviewPage", "还没有导入客户问卷"), Style::headline);
     title->setAlignment(Qt::AlignCenter);
     ev->addWidget(title);
-    auto *text = label(QStringLiteral("导入客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版）。\n软件读出每题答案，你逐题确认或更正；改值即「以此为准」。"),
-                       Style::callout, Tone::secondary);
+    auto *text =
+        label(QCoreApplication::translate("QuestionnaireReviewPage",
+                                          "导入客户在 Microsoft Forms 填好、下载的问卷结果 "
+                                          "PDF（境内版）。\n软件读出每题答案，你逐题确认或更正；改值即「以此为准」。"),
+              Style::callout, Tone::secondary);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     ev->addWidget(text);
-    importButton_ = new QPushButton(QStringLiteral("导入客户问卷 PDF"));
+    importButton_ = new QPushButton(QCoreApplication::translate("QuestionnaireReviewPage", "导入客户问卷 PDF"));
     importButton_->setObjectName(QStringLiteral("importQuestionnaireButton"));
     importButton_->setIcon(Icons::tinted(QStringLiteral("doc.text"), Qt::white));
     const QColor a = Icons::accent();
@@ -143,13 +146,16 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
                                      .arg(a.name()));
     connect(importButton_, &QPushButton::clicked, this, &QuestionnaireReviewPage::chooseFile);
     ev->addWidget(importButton_, 0, Qt::AlignHCenter);
-    busy_ = label(QStringLiteral("正在读取问卷…"), Style::callout, Tone::secondary);
+    busy_ =
+        label(QCoreApplication::translate("QuestionnaireReviewPage", "正在读取问卷…"), Style::callout, Tone::secondary);
     busy_->setAlignment(Qt::AlignCenter);
     ev->addWidget(busy_);
     error_ = redLabel(QStringLiteral("questionnaireError"));
     error_->setAlignment(Qt::AlignCenter);
     ev->addWidget(error_);
-    ev->addWidget(label(QStringLiteral("也可以把 PDF 直接拖到这里。"), Style::caption, Tone::tertiary), 0, Qt::AlignHCenter);
+    ev->addWidget(label(QCoreApplication::translate("QuestionnaireReviewPage", "也可以把 PDF 直接拖到这里。"),
+                        Style::caption, Tone::tertiary),
+                  0, Qt::AlignHCenter);
     ev->addStretch(1);
     pages_->addWidget(empty);
 
@@ -230,8 +236,11 @@ void QuestionnaireReviewPage::showState() {
 void QuestionnaireReviewPage::chooseFile() {
     if (importing_ || pending_) return;
     setError(QString());
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版 Inland TR）"),
-                                                      QString(), QStringLiteral("PDF (*.pdf)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this,
+        QCoreApplication::translate("QuestionnaireReviewPage",
+                                    "选客户在 Microsoft Forms 填好、下载的问卷结果 PDF（境内版 Inland TR）"),
+        QString(), QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty()) importFile(file);
     else showState();
 }
@@ -252,9 +261,11 @@ void QuestionnaireReviewPage::importFile(const QString &pdfPath) {
             try {
                 read.parsed = QuestionnaireParser::parse(pdfPath, "inland-tr");
             } catch (const QuestionnaireParser::ParseError &e) {
-                read.error = QStringLiteral("导入失败：") + QString::fromStdString(e.description());
+                read.error = QCoreApplication::translate("QuestionnaireReviewPage", "导入失败：") +
+                             QString::fromStdString(e.description());
             } catch (const std::exception &e) {
-                read.error = QStringLiteral("导入失败：") + QString::fromUtf8(e.what());
+                read.error =
+                    QCoreApplication::translate("QuestionnaireReviewPage", "导入失败：") + QString::fromUtf8(e.what());
             }
             return read;
         },
@@ -276,10 +287,13 @@ void QuestionnaireReviewPage::offer(Questionnaire questionnaire) {
         return;
     }
     QStringList names;
-    for (const std::string &n : differing) names.push_back(QStringLiteral("「%1」").arg(QString::fromStdString(n)));
+    for (const std::string &n : differing)
+        names.push_back(
+            QCoreApplication::translate("QuestionnaireReviewPage", "「%1」").arg(QString::fromStdString(n)));
     nameCheckText_->setText(QStringLiteral("问卷填写人%1与成员「%2」的姓名不一致。确认这是该成员的问卷再导入；"
                                            "不导入则保留现有内容。")
-                                .arg(names.join(QStringLiteral("、")), QString::fromStdString(memberName(*member))));
+                                .arg(names.join(QCoreApplication::translate("QuestionnaireReviewPage", "、")),
+                                     QString::fromStdString(memberName(*member))));
     pending_ = std::move(questionnaire);
 }
 
@@ -325,12 +339,14 @@ void QuestionnaireReviewPage::updateSummary() {
     const std::int64_t open = openItemCount(*data_);
     const QColor colour = open ? kOrange : kGreen;
     summaryIcon_->setPixmap(Icons::pixmap(open ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"), 22, colour));
-    summaryTitle_->setText(open ? QStringLiteral("待确认 %1 项").arg(open) : QStringLiteral("全部已确认"));
-    summaryCount_->setText(QStringLiteral("共 %1 题").arg(data_->items.size()));
-    templateNote_->setText(data_->templateMismatch.empty()
-                               ? QString()
-                               : QStringLiteral("与内置问卷模板不符（%1），已按问卷本身逐题读出。")
-                                     .arg(QString::fromStdString(data_->templateMismatch)));
+    summaryTitle_->setText(open ? QCoreApplication::translate("QuestionnaireReviewPage", "待确认 %1 项").arg(open)
+                                : QCoreApplication::translate("QuestionnaireReviewPage", "全部已确认"));
+    summaryCount_->setText(QCoreApplication::translate("QuestionnaireReviewPage", "共 %1 题").arg(data_->items.size()));
+    templateNote_->setText(
+        data_->templateMismatch.empty()
+            ? QString()
+            : QCoreApplication::translate("QuestionnaireReviewPage", "与内置问卷模板不符（%1），已按问卷本身逐题读出。")
+                  .arg(QString::fromStdString(data_->templateMismatch)));
     templateNote_->setVisible(!templateNote_->text().isEmpty());
     QColor tint = colour;
     tint.setAlphaF(0.08);
@@ -350,14 +366,14 @@ void QuestionnaireReviewPage::updateBadge(size_t index) {
     switch (data_->items[index].status) {
     case QStatus::ok: badge->clear(); break;
     case QStatus::needsConfirm: {
-        badge->setText(QStringLiteral("⚠ 待确认"));
+        badge->setText(QCoreApplication::translate("QuestionnaireReviewPage", "⚠ 待确认"));
         QPalette p = badge->palette();
         p.setColor(QPalette::WindowText, kOrange);
         badge->setPalette(p);
         break;
     }
     case QStatus::confirmed: {
-        badge->setText(QStringLiteral("✓ 已确认"));
+        badge->setText(QCoreApplication::translate("QuestionnaireReviewPage", "✓ 已确认"));
         QPalette p = badge->palette();
         p.setColor(QPalette::WindowText, kGreen);
         badge->setPalette(p);
@@ -441,12 +457,15 @@ void QuestionnaireReviewPage::buildList() {
             };
             auto *second = new QHBoxLayout;
             second->setSpacing(8);
-            second->addWidget(caption(QStringLiteral("客户原答")), 0, Qt::AlignTop);
+            second->addWidget(caption(QCoreApplication::translate("QuestionnaireReviewPage", "客户原答")), 0,
+                              Qt::AlignTop);
             const bool answered = !item.clientAnswer.empty();
-            auto *answer = label(answered ? QString::fromStdString(item.clientAnswer)
-                                          : item.status == QStatus::needsConfirm ? QStringLiteral("（选中项未能读出，请确认）")
-                                                                                 : QStringLiteral("—"),
-                                 Style::callout, answered ? Tone::secondary : Tone::tertiary);
+            auto *answer =
+                label(answered ? QString::fromStdString(item.clientAnswer)
+                      : item.status == QStatus::needsConfirm
+                          ? QCoreApplication::translate("QuestionnaireReviewPage", "（选中项未能读出，请确认）")
+                          : QStringLiteral("—"),
+                      Style::callout, answered ? Tone::secondary : Tone::tertiary);
             answer->setWordWrap(true);
             answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
             second->addWidget(answer, 1);
@@ -454,13 +473,14 @@ void QuestionnaireReviewPage::buildList() {
 
             auto *third = new QHBoxLayout;
             third->setSpacing(8);
-            third->addWidget(caption(QStringLiteral("顾问确认")), 0, Qt::AlignTop);
+            third->addWidget(caption(QCoreApplication::translate("QuestionnaireReviewPage", "顾问确认")), 0,
+                             Qt::AlignTop);
             const auto i = std::ptrdiff_t(index);
             if (item.options && !item.options->empty()) {
                 auto *box = new QComboBox;
                 box->setObjectName(QStringLiteral("consultantChoice"));
                 box->setMaximumWidth(360);
-                box->addItem(QStringLiteral("— 未选 —"), QString());
+                box->addItem(QCoreApplication::translate("QuestionnaireReviewPage", "— 未选 —"), QString());
                 for (const std::string &o : *item.options) box->addItem(QString::fromStdString(o), QString::fromStdString(o));
                 // Several options chosen: their joined answer is one entry of its own.
                 if (!item.clientAnswer.empty() && box->findData(QString::fromStdString(item.clientAnswer)) < 0)
@@ -473,7 +493,9 @@ void QuestionnaireReviewPage::buildList() {
                 });
                 third->addWidget(box, 0, Qt::AlignLeft);
                 // A choice read from the export stands as chosen: nothing to do unless it is wrong.
-                auto *hint = label(QStringLiteral("✓ 已按客户所选预选，无误可不改"), Style::caption);
+                auto *hint =
+                    label(QCoreApplication::translate("QuestionnaireReviewPage", "✓ 已按客户所选预选，无误可不改"),
+                          Style::caption);
                 hint->setObjectName(QStringLiteral("readChoiceHint"));
                 QPalette green = hint->palette();
                 green.setColor(QPalette::WindowText, kGreen);
@@ -486,7 +508,8 @@ void QuestionnaireReviewPage::buildList() {
                 edit->setObjectName(QStringLiteral("consultantText"));
                 edit->setMaximumWidth(480);
                 edit->setMinimumWidth(360);
-                edit->setPlaceholderText(QStringLiteral("如需更正，在此填写（留空＝采用客户原答）"));
+                edit->setPlaceholderText(
+                    QCoreApplication::translate("QuestionnaireReviewPage", "如需更正，在此填写（留空＝采用客户原答）"));
                 edit->setPlainText(QString::fromStdString(item.consultantValue));
                 connect(edit, &QPlainTextEdit::textChanged, this, [this, i, edit] { setValue(i, edit->toPlainText()); });
                 third->addWidget(edit, 1, Qt::AlignLeft);

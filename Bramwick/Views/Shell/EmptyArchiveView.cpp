@@ -1,13 +1,16 @@
 #include "Views/Shell/EmptyArchiveView.h"
 
+#include <QCoreApplication>
+
 #include "Views/Common/ArchiveFolderLine.h"
 
 EmptyArchiveView::EmptyArchiveView(const QString &archiveFolder, QWidget *parent)
-    : EmptyState("folder.badge.plus", QStringLiteral("这个档案文件夹还没有案件"),
-                 QStringLiteral("新建一个案件，或先灌入几个演示案件体验全流程。"), parent) {
+    : EmptyState("folder.badge.plus", QCoreApplication::translate("EmptyArchiveView", "这个档案文件夹还没有案件"),
+                 QCoreApplication::translate("EmptyArchiveView", "新建一个案件，或先灌入几个演示案件体验全流程。"),
+                 parent) {
     setObjectName("emptyArchiveView");
-    auto *seed = addButton(QStringLiteral("添加演示案件"), true, "seedButton");
-    auto *create = addButton(QStringLiteral("新建案件…"), false, "newCaseButton");
+    auto *seed = addButton(QCoreApplication::translate("EmptyArchiveView", "添加演示案件"), true, "seedButton");
+    auto *create = addButton(QCoreApplication::translate("EmptyArchiveView", "新建案件…"), false, "newCaseButton");
     connect(seed, &QPushButton::clicked, this, &EmptyArchiveView::seedRequested);
     connect(create, &QPushButton::clicked, this, &EmptyArchiveView::newCaseRequested);
     if (!archiveFolder.isEmpty()) {

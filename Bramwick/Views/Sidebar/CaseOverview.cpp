@@ -1,5 +1,6 @@
 #include "Views/Sidebar/CaseOverview.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +104,9 @@ protected:
 QString CaseOverview::memberSubtitle(const MemberItem &m) {
     QString s = q(memberRoleLabel(m.role)) + QStringLiteral(" · ") + q(applicationKindLabel(m.application.kind));
     const QString program = q(m.application.program).trimmed();
-    if (!program.isEmpty()) s += QStringLiteral("（") + program + QStringLiteral("）");
+    if (!program.isEmpty())
+        s += QCoreApplication::translate("CaseOverview", "（") + program +
+             QCoreApplication::translate("CaseOverview", "）");
     return s;
 }
 

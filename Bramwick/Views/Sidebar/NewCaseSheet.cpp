@@ -1,5 +1,6 @@
 #include "Views/Sidebar/NewCaseSheet.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,8 @@
 using namespace Typography;
 
 QString NewCaseSheet::kindSegmentLabel(ApplicationKind kind) {
-    return q(applicationKindLabel(kind)) + QStringLiteral("（") + q(applicationKindFormName(kind)) + QStringLiteral("）");
+    return q(applicationKindLabel(kind)) + QCoreApplication::translate("NewCaseSheet", "（") +
+           q(applicationKindFormName(kind)) + QCoreApplication::translate("NewCaseSheet", "）");
 }
 
 NewCaseSheet::NewCaseSheet(ApplicationKind kind, const QString &program, const QString &name, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "Views/Updates/UpdateSheet.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +15,7 @@ using namespace Typography;
 
 UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(parent), checker_(checker) {
     setObjectName(QStringLiteral("updateSheet"));
-    setWindowTitle(QStringLiteral("软件更新"));
+    setWindowTitle(QCoreApplication::translate("UpdateSheet", "软件更新"));
     setFixedWidth(420);
     const UpdateInfo info = checker->available().value_or(UpdateInfo{});
     auto *v = new QVBoxLayout(this);
@@ -27,8 +28,9 @@ UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(pare
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("发现新版本 ") + info.version, Style::headline));
-    titles->addWidget(label(QStringLiteral("当前 v") + checker->currentVersion(), Style::caption, Tone::secondary));
+    titles->addWidget(label(QCoreApplication::translate("UpdateSheet", "发现新版本 ") + info.version, Style::headline));
+    titles->addWidget(label(QCoreApplication::translate("UpdateSheet", "当前 v") + checker->currentVersion(),
+                            Style::caption, Tone::secondary));
     header->addLayout(titles, 1);
     v->addLayout(header);
     if (!info.notes.isEmpty()) {
@@ -48,8 +50,8 @@ UpdateSheet::UpdateSheet(UpdateChecker *checker, QWidget *parent) : QDialog(pare
     v->addWidget(phaseText_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    later_ = new QPushButton(QStringLiteral("稍后"));
-    download_ = new QPushButton(QStringLiteral("下载更新"));
+    later_ = new QPushButton(QCoreApplication::translate("UpdateSheet", "稍后"));
+    download_ = new QPushButton(QCoreApplication::translate("UpdateSheet", "下载更新"));
     download_->setObjectName(QStringLiteral("downloadUpdate"));
     download_->setDefault(true);
     buttons->addWidget(later_);
@@ -83,9 +85,13 @@ void UpdateSheet::showPhase() {
     switch (p.kind) {
     case Kind::idle: phaseText_->clear(); break;
     case Kind::downloading:
-        phaseText_->setText(p.fraction < 0 ? QStringLiteral("下载中…") : QStringLiteral("下载中… %1%").arg(int(p.fraction * 100)));
+        phaseText_->setText(p.fraction < 0
+                                ? QCoreApplication::translate("UpdateSheet", "下载中…")
+                                : QCoreApplication::translate("UpdateSheet", "下载中… %1%").arg(int(p.fraction * 100)));
         break;
-    case Kind::mounting: phaseText_->setText(QStringLiteral("正在打开所在文件夹…")); break;
+    case Kind::mounting:
+        phaseText_->setText(QCoreApplication::translate("UpdateSheet", "正在打开所在文件夹…"));
+        break;
     case Kind::failed: {
         phaseText_->setText(p.message);
         QPalette pal = phaseText_->palette();
@@ -97,6 +103,7 @@ void UpdateSheet::showPhase() {
     phaseText_->setVisible(!phaseText_->text().isEmpty());
     const bool busy = p.kind == Kind::downloading || p.kind == Kind::mounting;
     later_->setEnabled(p.kind != Kind::mounting);
-    later_->setText(busy ? QStringLiteral("取消") : QStringLiteral("稍后"));
+    later_->setText(busy ? QCoreApplication::translate("UpdateSheet", "取消")
+                         : QCoreApplication::translate("UpdateSheet", "稍后"));
     download_->setEnabled(!busy);
 }
