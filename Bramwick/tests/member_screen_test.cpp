@@ -430,6 +430,37 @@ TEST_F(MemberScreen, ANoteEndsWithTheScreenPushedOverIt) {
     EXPECT_EQ(profileOnDisk().email, "san.zhang@example.com");
 }
 
+// Scrolls `area` through its whole height and expects its pinned section header, whenever it shows,
+// to cover no input of the rows under it. The number of positions where it showed.
+int expectThePinnedHeaderCoversNothing(QScrollArea *area) {
+    QScrollBar *bar = area->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    auto *pinned = area->findChild<QWidget *>(QStringLiteral("pinnedHeader"));
+    if (!pinned) {
+        ADD_FAILURE() << "no pinned header";
+        return 0;
+    }
+    int shown = 0;
+    for (int value = 0; value <= bar->maximum(); value += 37) {
+        bar->setValue(value);
+        settle(0);
+        if (!pinned->isVisible()) continue;
+        ++shown;
+        const QRect covered(pinned->mapTo(area, QPoint(0, 0)), pinned->size());
+        // What of each input is drawn: the part inside the viewport.
+        const QRect viewport(area->viewport()->mapTo(area, QPoint(0, 0)), area->viewport()->size());
+        for (QWidget *input : area->widget()->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(input) && !qobject_cast<QComboBox *>(input) &&
+                !qobject_cast<QPlainTextEdit *>(input))
+                continue;
+            const QRect drawn = QRect(input->mapTo(area, QPoint(0, 0)), input->size()) & viewport;
+            if (!input->isVisible() || drawn.isEmpty()) continue;
+            EXPECT_FALSE(covered.intersects(drawn)) << "scrolled to " << value << ": an input under the pinned header";
+        }
+    }
+    return shown;
+}
+
 // The editor's pinned section header never covers a row, wherever the rows are scrolled to, and the
 // field the keyboard moves to is in full view.
 TEST_F(MemberScreen, APinnedHeaderNeverCoversARow) {
@@ -438,25 +469,7 @@ TEST_F(MemberScreen, APinnedHeaderNeverCoversARow) {
     settle(50);
     RecordEditor *editor = detail_->profileEditor();
     QScrollBar *bar = editor->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    auto *pinned = editor->findChild<QWidget *>(QStringLiteral("pinnedHeader"));
-    ASSERT_TRUE(pinned);
-    int shown = 0;
-    for (int value = 0; value <= bar->maximum(); value += 37) {
-        bar->setValue(value);
-        settle(0);
-        if (!pinned->isVisible()) continue;
-        ++shown;
-        const QRect covered(pinned->mapTo(editor, QPoint(0, 0)), pinned->size());
-        // What of each field is drawn: the part inside the viewport.
-        const QRect viewport(editor->viewport()->mapTo(editor, QPoint(0, 0)), editor->viewport()->size());
-        for (QLineEdit *field : editor->widget()->findChildren<QLineEdit *>()) {
-            const QRect drawn = QRect(field->mapTo(editor, QPoint(0, 0)), field->size()) & viewport;
-            if (!field->isVisible() || drawn.isEmpty()) continue;
-            EXPECT_FALSE(covered.intersects(drawn)) << "scrolled to " << value << ": a field under the pinned header";
-        }
-    }
-    EXPECT_GT(shown, 3);
+    EXPECT_GT(expectThePinnedHeaderCoversNothing(editor), 3);
 
     // Tab from the row before it, the rows scrolled far away: the field comes into full view.
     QLineEdit *before = line(editor, QStringLiteral("出生日期 Date of birth (YYYY-MM-DD)"));
@@ -559,6 +572,23 @@ TEST_F(MemberScreen, AJSONImportChangesOnlyWhatItCarries) {
     expected.jobTitle = "Welder";
     EXPECT_EQ(applicationOnDisk(), expected);
     EXPECT_EQ(detail_->message(), QStringLiteral("已导入资料。"));
+}
+
+// The questionnaire review's pinned section title covers no answer either.
+TEST_F(MemberScreen, TheQuestionnairesPinnedTitleNeverCoversAnAnswer) {
+    detail_->resize(1000, 500);
+    QuestionnaireReviewPage *review = detail_->openQuestionnaire();
+    ASSERT_NE(review, nullptr);
+    QSignalSpy done(review, &QuestionnaireReviewPage::importFinished);
+    review->importFile(QString(BW_FIXTURES_DIR) + "/questionnaire/inland-tr-marks-libreoffice.pdf");
+    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(review->awaitingNameCheck());  // another respondent's export: kept on the consultant's word
+    QTest::mouseClick(review->findChild<QPushButton *>("keepImport"), Qt::LeftButton);
+    ASSERT_TRUE(review->questionnaire());
+    settle(50);
+    auto *list = review->findChild<QScrollArea *>(QStringLiteral("questionnaireList"));
+    ASSERT_TRUE(list);
+    EXPECT_GT(expectThePinnedHeaderCoversNothing(list), 3);
 }
 
 TEST(RecordEditorLabels, LabelColumnFollowsTheContentWidth) {

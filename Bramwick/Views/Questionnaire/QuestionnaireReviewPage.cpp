@@ -11,10 +11,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "Model/MemberFiles.h"
 #include "Questionnaire/QuestionnaireFile.h"
@@ -29,6 +31,19 @@
 using namespace Typography;
 
 namespace {
+
+// A scroll area with room above its viewport for the title of the section scrolled under it.
+class TitledScrollArea : public QScrollArea {
+public:
+    void setTopMargin(int top) { setViewportMargins(0, top, 0, 0); }
+    std::function<void()> resized;  // the title follows the width
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        if (resized) resized();
+    }
+};
 
 const QColor kOrange(0xe3, 0x7c, 0x00);
 const QColor kGreen(0x1e, 0x9e, 0x4a);
@@ -190,13 +205,14 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     listError_ = redLabel(QStringLiteral("reimportError"));
     listError_->setContentsMargins(16, 8, 16, 8);
     lv->addWidget(listError_);
-    list_ = new QScrollArea;
+    list_ = new TitledScrollArea;
     list_->setObjectName(QStringLiteral("questionnaireList"));
     list_->setWidgetResizable(true);
     list_->setFrameShape(QFrame::NoFrame);
     lv->addWidget(list_, 1);
     // The section of the rows at the top stays named while scrolling.
-    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, list_->viewport());
+    // Above the questions, in a margin of the list kept for it while it shows: it never covers one.
+    pinned_ = label(QString(), Style::subheadline, Tone::secondary, QFont::Bold, list_);
     pinned_->setObjectName(QStringLiteral("pinnedHeader"));
     pinned_->setContentsMargins(16, 5, 16, 5);
     pinned_->setAutoFillBackground(true);
@@ -205,6 +221,7 @@ QuestionnaireReviewPage::QuestionnaireReviewPage(const QString &memberFolder, QW
     pinned_->setPalette(pp);
     pinned_->hide();
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuestionnaireReviewPage::updatePinned);
+    static_cast<TitledScrollArea *>(list_)->resized = [this] { updatePinned(); };
     pages_->addWidget(listPage);
     v->addWidget(pages_, 1);
 
@@ -391,11 +408,21 @@ void QuestionnaireReviewPage::updatePinned() {
         if (header->y() < top) title = header->text();
         else break;
     }
-    pinned_->setVisible(!title.isEmpty());
-    if (title.isEmpty()) return;
-    pinned_->setText(title);
-    pinned_->setGeometry(0, 0, list_->viewport()->width(), pinned_->sizeHint().height());
-    pinned_->raise();
+    if (placingPinned_) return;
+    placingPinned_ = true;
+    auto *area = static_cast<TitledScrollArea *>(list_);
+    if (title.isEmpty()) {
+        pinned_->hide();
+        area->setTopMargin(0);
+    } else {
+        const int height = pinned_->sizeHint().height();
+        area->setTopMargin(height);
+        pinned_->setText(title);
+        pinned_->setGeometry(area->frameWidth(), area->frameWidth(), list_->viewport()->width(), height);
+        pinned_->show();
+        pinned_->raise();
+    }
+    placingPinned_ = false;
 }
 
 void QuestionnaireReviewPage::buildList() {

@@ -76,4 +76,5 @@ private:
     std::vector<QPointer<QLabel>> hints_;  // "pre-selected as the client chose" beside a read choice
     std::vector<QPointer<QLabel>> headers_;
     QLabel *pinned_ = nullptr;
+    bool placingPinned_ = false;
 };
