@@ -58,7 +58,7 @@ std::vector<RecordChoice> recordChoices(const std::string &conceptKey, Applicati
     for (const BWFieldOption &o : options) {
         if (o.value.empty()) continue;  // the forms' blank first entry
         const std::string chinese = chineseChoiceWords(o.label);
-        out.push_back({o.value, chinese.empty() ? o.label : chinese + " " + o.label});
+        out.push_back({o.value, chinese.empty() ? o.label : chinese + " " + o.label, o.label});
     }
     if (!out.empty()) kept[{conceptKey, kind}] = out;
     return out;
@@ -67,11 +67,7 @@ std::vector<RecordChoice> recordChoices(const std::string &conceptKey, Applicati
 std::string choiceCodeForText(const std::vector<RecordChoice> &choices, const std::string &text) {
     if (text.empty()) return text;
     std::vector<BWFieldOption> options;
-    for (const RecordChoice &c : choices) {
-        // The English words of the label, as the form's list has them.
-        const auto space = c.label.find(' ');
-        const bool chineseFirst = space != std::string::npos && static_cast<unsigned char>(c.label[0]) >= 0x80;
-        options.push_back({c.code, chineseFirst ? c.label.substr(space + 1) : c.label});
-    }
+    options.reserve(choices.size());
+    for (const RecordChoice &c : choices) options.push_back({c.code, c.english});
     return optionValueForText(options, text).value_or(text);
 }

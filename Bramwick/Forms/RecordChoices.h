@@ -10,7 +10,8 @@
 
 struct RecordChoice {
     std::string code;
-    std::string label;  // "已婚 Married", "China"
+    std::string label;    // shown: "已婚 Married", "China"
+    std::string english;  // the form's own label: "Married", "China"
     bool operator==(const RecordChoice &) const = default;
 };
 
