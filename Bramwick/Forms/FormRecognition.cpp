@@ -78,13 +78,6 @@ std::pair<ConceptMap, FormValues> splitDumpedValues(const FormMapping &mapping, 
     return splitDumpedValues(mapping, dumped, SchemaCache::lookup(mapping.id));
 }
 
-// Whether the form gave anything of a list entry (its id aside).
-template <class Entry> bool anyGiven(Entry entry) {
-    Entry none;
-    none.id = entry.id;
-    return !(entry == none);
-}
-
 // "Y", "1", "yes", "true" are yes, "N", "0", "no", "false" no; anything else (an empty field) is no
 // answer.
 YesNo answerValue(const ConceptMap &concepts, const std::string &key) {
@@ -198,7 +191,7 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
         job.province = at("province");
         job.from = joinMonth(at("from.year"), at("from.month"));
         job.to = joinMonth(at("to.year"), at("to.month"));
-        if (anyGiven(job)) p.employment.push_back(std::move(job));
+        if (!isBlank(job)) p.employment.push_back(std::move(job));
     }
 
     EducationEntry school;
@@ -209,7 +202,7 @@ std::pair<ClientProfile, VisaApplication> recordsFromConcepts(const ConceptMap &
     school.province = v("edu.province");
     school.from = joinMonth(v("edu.from.year"), v("edu.from.month"));
     school.to = joinMonth(v("edu.to.year"), v("edu.to.month"));
-    if (anyGiven(school)) p.education.push_back(std::move(school));
+    if (!isBlank(school)) p.education.push_back(std::move(school));
 
     Background &b = p.background;
 #define BW_ANSWER(field) b.field = answerValue(c, "bg." #field);

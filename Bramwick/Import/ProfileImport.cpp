@@ -411,8 +411,7 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
             setIfGiven(e.province, g.province);
             setIfGiven(e.from, g.from);
             setIfGiven(e.to, g.to);
-            if (!(e.occupation + e.employer + e.city + e.country + e.province + e.from + e.to).empty())
-                p.employment.push_back(std::move(e));
+            if (!isBlank(e)) p.employment.push_back(std::move(e));
         }
     if (in.education)
         for (const EducationI &g : *in.education) {
@@ -424,8 +423,7 @@ ImportedRecords recordsFromImport(const ProfileImport &in) {
             setIfGiven(e.province, g.province);
             setIfGiven(e.from, g.from);
             setIfGiven(e.to, g.to);
-            if (!(e.field + e.school + e.city + e.country + e.province + e.from + e.to).empty())
-                p.education.push_back(std::move(e));
+            if (!isBlank(e)) p.education.push_back(std::move(e));
         }
     if (in.background) {
         const BackgroundI &g = *in.background;

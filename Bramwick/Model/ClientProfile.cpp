@@ -24,3 +24,16 @@ std::string relativeDateText(int days, int years, const std::string &today) {
 std::string relativeDateText(int days, int years) {
     return relativeDateText(days, years, QDate::currentDate().toString(u"yyyy-MM-dd").toStdString());
 }
+
+namespace {
+
+template <class Entry> bool saysNothing(const Entry &entry) {
+    Entry blank;
+    blank.id = entry.id;
+    return entry == blank;
+}
+
+}  // namespace
+
+bool isBlank(const EmploymentEntry &entry) { return saysNothing(entry); }
+bool isBlank(const EducationEntry &entry) { return saysNothing(entry); }

@@ -103,6 +103,10 @@ struct EmploymentEntry {
     bool operator==(const EmploymentEntry &) const = default;
 };
 
+// Whether a list entry says nothing (its id aside): such an entry is no row of the list.
+bool isBlank(const EmploymentEntry &entry);
+bool isBlank(const EducationEntry &entry);
+
 // A yes/no question the applicant answers: none until answered, so nothing is said for them.
 using YesNo = std::optional<bool>;
 
